@@ -1,0 +1,96 @@
+// The DOS services the programs use: drive letters that name folders, file names in the DOS
+// form ("C:RUN1.LID"), existence tests, sequential reading and writing, atomic replacement
+// of a file, the catalogue search (find first / find next), the date and time, the data
+// drive probe and the printer.
+//
+// Drive letters A..D name the folders PX730_DRIVE_A ... PX730_DRIVE_D (default: the working
+// folder). A drive whose folder is missing or unreadable is not ready.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace px {
+
+using EnvLookup = std::function<const char*(const char*)>;
+
+struct FindEntry {
+  std::string name;  // as stored on disk
+  uint64_t size = 0;
+  CivilTime modified{};
+};
+
+class DosServices {
+ public:
+  explicit DosServices(const Clock& clock, EnvLookup env = nullptr);  // nullptr: getenv
+
+  // The folder a drive letter names (either case); the working folder for other letters.
+  std::filesystem::path driveFolder(char drive) const;
+  // 0 when the data drive's folder can be searched, 1 when it is not ready.
+  int CheckDataDrive(char dataDrive) const;
+
+  // A DOS name ("C:NAME.EXT", or "NAME.EXT" in the working folder) as a path. An existing
+  // file whose name differs only in case is found; otherwise the name as given.
+  std::filesystem::path resolve(std::string_view dosName) const;
+  bool fileExists(std::string_view dosName) const;
+
+  // Catalogue: pattern "C:*.LID" (drive optional), "*" and "?" wildcards, matched without
+  // regard to case. findNext continues the last findFirst. False when nothing (more) matches.
+  bool findFirst(std::string_view pattern, FindEntry& entry);
+  bool findNext(FindEntry& entry);
+
+  CivilTime dateTime() const { return clock_.civilNow(); }
+
+  // Sends bytes to the printer: PX730_PRN names a device or file (appended to); by default
+  // each call writes a new numbered file PRNnnnn.prn in the working folder.
+  bool print(std::string_view bytes, std::string& error);
+
+ private:
+  const Clock& clock_;
+  EnvLookup env_;
+  std::vector<FindEntry> found_;
+  size_t foundNext_ = 0;
+};
+
+// Reads a file sequentially: whole lines (ended by CR LF or LF) or counted bytes.
+class DosReader {
+ public:
+  ~DosReader();
+  bool open(const std::filesystem::path& path, std::string& error);
+  bool readLine(std::string& line);                // false at the end of the file
+  bool readBytes(void* buffer, size_t count);      // false if the file ends first
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// Writes a file sequentially into a temporary file beside the target; commit() flushes it
+// to disk and renames it over the target, so an existing file survives a failed write.
+class DosWriter {
+ public:
+  ~DosWriter();  // without commit(), the temporary file is removed
+  bool open(const std::filesystem::path& target, std::string& error);
+  bool write(std::string_view bytes);
+  bool commit(std::string& error);
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::filesystem::path target_, temp_;
+  bool failed_ = false;
+};
+
+// One-call form of DosWriter.
+bool atomicReplace(const std::filesystem::path& target, std::string_view bytes,
+                   std::string& error);
+
+void FillBlanks(char* buffer, int count);
+void FillZeros(void* buffer, int count);
+
+}  // namespace px

@@ -1,0 +1,96 @@
+// The emulated PC as the programs see it: the graphics kit, the BIOS keyboard, the speaker,
+// the timer tick, the DOS services, the console and the event log. Everything runs on one
+// thread: whenever the program yields (polling a key, beeping, pausing, waiting for the
+// instrument) the platform delivers due ticks to the installed handler, takes input from the
+// window or the script, and presents the screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/dos_services.h"
+#include "platform/event_log.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/script.h"
+#include "platform/tick_service.h"
+
+namespace px {
+
+class Platform {
+ public:
+  // script may be null (a normal run). The window (backend) opens when the program turns
+  // graphics on and closes when it turns them off.
+  Platform(std::string programName, std::string switchText, std::unique_ptr<Clock> clock,
+           std::unique_ptr<Backend> backend, std::unique_ptr<Script> script);
+  ~Platform();
+
+  GraphicsKit& kit() { return kit_; }
+  KeyBuffer& keyBuffer() { return keys_; }
+  TickService& ticks() { return ticks_; }
+  DosServices& dos() { return dos_; }
+  EventLog& log() { return log_; }
+  const Clock& clock() const { return *clock_; }
+  const std::string& programName() const { return programName_; }
+  // The adaptor and mouse switches of the command line ("/H", "/E:4"), as one text.
+  const std::string& switchText() const { return switchText_; }
+  bool scripted() const { return script_ != nullptr; }
+
+  // --- BIOS keyboard and speaker ---------------------------------------------------
+  // The waiting key's byte (character AND 7Fh, or its scan code), or '$' when none waits.
+  // Yields first; when no key waits it sleeps until the next tick or input before it
+  // answers, so a polling loop does not spin.
+  uint8_t PollKey();
+  // Ordinary key: code = character (unmasked), ordinary = true. Extended key: code = scan
+  // code, ordinary = false. No key: code 0, ordinary = true.
+  void ReadKeyCode(int16_t& code, bool& ordinary);
+  // A 777 Hz tone of about a tenth of a second; blocks (yielding) for its duration.
+  void Beep();
+  uint32_t biosTicks() const { return ticks_.biosTicks(); }
+
+  // --- yielding --------------------------------------------------------------------
+  void yield();                    // ticks, input, script, presentation, quit requests
+  void idle();                     // sleep until the next tick, input or script event; yield
+  void sleepFor(double seconds);   // let time pass, yielding
+
+  // --- console and ending ----------------------------------------------------------
+  // Writes a line on the text console (standard output) and to the log.
+  void console(std::string_view line);
+  // Called at a yield point after the window was closed, the script ended or SIGTERM /
+  // SIGHUP arrived. It should end the program (exit()); if it returns, exit(0) follows.
+  void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+  // Closes the window, flushes the log and ends the process.
+  [[noreturn]] void exit(int code);
+
+  // Opens the log (--log).
+  bool openLog(const std::string& path, std::string& error) { return log_.open(path, error); }
+
+ private:
+  void syncDisplay();
+  void present(bool force);
+  void handleQuit();
+
+  std::string programName_;
+  std::string switchText_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Script> script_;
+  GraphicsKit kit_;
+  KeyBuffer keys_;
+  TickService ticks_;
+  DosServices dos_;
+  EventLog log_;
+  std::function<void()> quitHandler_;
+  bool windowOpen_ = false;
+  bool quitRequested_ = false;
+  bool quitting_ = false;
+  uint64_t presentedChange_ = ~0ull;
+  double lastPresent_ = -1;
+};
+
+}  // namespace px
