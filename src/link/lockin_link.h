@@ -1,0 +1,35 @@
+// The command layer: every exchange with the lock-in goes through SendCommand and
+// ReadReply over the transport chosen at start-up; the other operations combine an
+// exchange with its conversion. Commands are texts ended by '$', often several back to back
+// ("s1$q$s0$"); a call sends only the first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace px {
+
+struct Program;
+
+// Opens the transport of the configuration's selector; false with a reason.
+bool startTransport(Program& p, std::string& error);
+// Two empty commands, "w0;j13" and "b", then replies until one begins with "0" or "1".
+void greetLockin(Program& p);
+
+void SendCommand(Program& p, std::string_view text);
+void ReadReply(Program& p);
+void QueryReal(Program& p, std::string_view command, float& value);
+void QueryInteger(Program& p, std::string_view command, int16_t& value);
+// head: 3 characters ("  g", "t1,"); n written with "(i2)".
+void SendSetting(Program& p, std::string_view head, int n);
+void SendPhase(Program& p, float phase, bool show);
+// Converts replyBuffer as a real and stores the value in place of its first four characters.
+void ConvertReply(Program& p);
+float convertedReply(const Program& p);  // the value ConvertReply stored
+// Fills the 8-character value field of a D/A command text "X5,........$".
+void FormatDacValue(int16_t v, std::array<char, 12>& text);
+[[noreturn]] void LinkLost(Program& p);
+
+}  // namespace px
