@@ -28,8 +28,11 @@ void SendPhase(Program& p, float phase, bool show);
 // Converts replyBuffer as a real and stores the value in place of its first four characters.
 void ConvertReply(Program& p);
 float convertedReply(const Program& p);  // the value ConvertReply stored
-// Fills the 8-character value field of a D/A command text "X5,........$".
-void FormatDacValue(int16_t v, std::array<char, 12>& text);
+// A D/A command text: "X5," or "X6,", the value, "$" (11 characters).
+using DacCommand = std::array<char, 11>;
+// Fills the value of a D/A command text from a count of 2.5 mV: characters 4..11, sign,
+// two digits of volts, ".", two digits of hundredths, the thousandths digit, and the "$".
+void FormatDacValue(int16_t v, DacCommand& text);
 [[noreturn]] void LinkLost(Program& p);
 
 }  // namespace px

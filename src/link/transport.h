@@ -24,8 +24,21 @@ class Transport {
   virtual std::string readLine(Program& p) = 0;
 };
 
+// The line a selector names. Selector values outside 1..6 name COM2, in the open, the send
+// and the read alike.
+enum class TransportKind { kCom1, kNiGpib, kCec9914, kDemo, kCec7210, kCom2 };
+TransportKind transportKindFor(int selector);
+// "RS-232 on COM1", "GPIB (NEC uPD7210 card)", ...: for console texts.
+std::string_view transportName(TransportKind kind);
+
 // The transport for a selector: 1 COM1, 2 NI GPIB, 3 CEC 9914, 4 demonstration,
-// 5 CEC 7210, 6 and any other value COM2. Null when that transport is not available.
+// 5 CEC 7210, 6 and any other value COM2. Null, with a reason naming the transport, when
+// that transport is not available.
 std::unique_ptr<Transport> makeTransport(int selector, std::string& error);
+
+// Framing shared by every transport: the characters of a command that go on the line, those
+// before the first '$' with the blanks left out. The CR that ends the line is not included.
+std::string framedCommand(std::string_view command);
+constexpr char kCarriageReturn = '\r';
 
 }  // namespace px

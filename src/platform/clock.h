@@ -15,9 +15,9 @@ struct CivilTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual double now() const = 0;          // seconds since the program started
+  virtual double now() const = 0;  // seconds since the program started
   virtual bool isVirtual() const = 0;
-  virtual void advanceTo(double t) = 0;    // virtual clock: jump forward (never back)
+  virtual void advanceTo(double t) = 0;  // virtual clock: jump forward (never back)
   // Local date and time at the program's start, and at program time t.
   virtual CivilTime startTime() const = 0;
   CivilTime civilAt(double t) const;

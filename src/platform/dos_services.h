@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -58,13 +59,21 @@ class DosServices {
   size_t foundNext_ = 0;
 };
 
+// True when a file name matches a catalogue pattern: "*" stands for any run of characters,
+// "?" for one character, letters match without regard to case, and a pattern ending in
+// ".*" also matches a name without an extension ("RUN*.*" matches "RUN1"), as in DOS.
+bool dosPatternMatch(std::string_view pattern, std::string_view name);
+
 // Reads a file sequentially: whole lines (ended by CR LF or LF) or counted bytes.
 class DosReader {
  public:
+  DosReader() = default;
+  DosReader(const DosReader&) = delete;
+  DosReader& operator=(const DosReader&) = delete;
   ~DosReader();
   bool open(const std::filesystem::path& path, std::string& error);
-  bool readLine(std::string& line);                // false at the end of the file
-  bool readBytes(void* buffer, size_t count);      // false if the file ends first
+  bool readLine(std::string& line);            // false at the end of the file
+  bool readBytes(void* buffer, size_t count);  // false if the file ends first
   void close();
 
  private:
@@ -75,6 +84,9 @@ class DosReader {
 // to disk and renames it over the target, so an existing file survives a failed write.
 class DosWriter {
  public:
+  DosWriter() = default;
+  DosWriter(const DosWriter&) = delete;
+  DosWriter& operator=(const DosWriter&) = delete;
   ~DosWriter();  // without commit(), the temporary file is removed
   bool open(const std::filesystem::path& target, std::string& error);
   bool write(std::string_view bytes);
@@ -84,11 +96,11 @@ class DosWriter {
   std::FILE* file_ = nullptr;
   std::filesystem::path target_, temp_;
   bool failed_ = false;
+  int writeErrno_ = 0;
 };
 
 // One-call form of DosWriter.
-bool atomicReplace(const std::filesystem::path& target, std::string_view bytes,
-                   std::string& error);
+bool atomicReplace(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
 void FillBlanks(char* buffer, int count);
 void FillZeros(void* buffer, int count);

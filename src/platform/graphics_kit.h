@@ -45,8 +45,8 @@ class GraphicsKit {
   GraphicsKit();
 
   // --- driver and start-up ---------------------------------------------------------
-  int DriverStatus() const;       // >= 0: the driver is present; the value is the mouse mask
-  uint32_t QueryAdaptors() const; // mask of installed adaptors (detection gives code 560)
+  int DriverStatus() const;        // >= 0: the driver is present; the value is the mouse mask
+  uint32_t QueryAdaptors() const;  // mask of installed adaptors (detection gives code 560)
   // Starts graphics on the adaptor -code (code 0: the detected one). Returns 0, or -1 when
   // the code names no adaptor.
   int StartGraphics(int negatedCode);
@@ -105,13 +105,29 @@ class GraphicsKit {
   int penY() const { return penY_; }
 
  private:
-  // ... mapping, clipping and pixel helpers are the implementation's.
+  // A rectangle of device pixels, edges inclusive; empty when right < left or bottom < top.
+  struct DeviceRect {
+    int left, top, right, bottom;
+    bool empty() const { return right < left || bottom < top; }
+  };
+  int mapX(int x) const;  // drawing space to device, one point
+  int mapY(int y) const;
+  DeviceRect deviceRect(const Rect& r) const;  // adjacent rectangles tile without gaps
+  void updateClip();
+  uint8_t deviceColor(int color) const;          // colour number to stored pixel value
+  void writePixel(int x, int y, uint8_t value);  // clipped
+  void drawPixel(int x, int y);                  // pen colour in the drawing mode, clipped
+  void fillDevice(const DeviceRect& r, bool erase);
+  void drawText(const unsigned char* text, int count);
+
   Framebuffer fb_;
   const Adaptor* adaptor_;
   bool graphicsOn_ = false;
   bool mapped_ = false;
   Rect virtual_{0, 0, 719, 347};
   Rect clip_{};
+  DeviceRect clipDevice_{0, 0, -1, -1};
+  bool started_ = false;
   int pen_ = 15, back_ = 0, drawMode_ = 0, textMode_ = 0, alignH_ = 0, alignV_ = 0;
   int penX_ = 0, penY_ = 0;
   int updateDepth_ = 0;

@@ -44,26 +44,33 @@ class Platform {
   // --- BIOS keyboard and speaker ---------------------------------------------------
   // The waiting key's byte (character AND 7Fh, or its scan code), or '$' when none waits.
   // Yields first; when no key waits it sleeps until the next tick or input before it
-  // answers, so a polling loop does not spin.
+  // answers, so a polling loop does not spin. In a scripted run whose last line has been
+  // played, a poll that finds the buffer empty ends the run (the quit handler runs).
   uint8_t PollKey();
   // Ordinary key: code = character (unmasked), ordinary = true. Extended key: code = scan
-  // code, ordinary = false. No key: code 0, ordinary = true.
+  // code, ordinary = false. No key: code 0, ordinary = true. Waits and ends a finished
+  // script as PollKey does.
   void ReadKeyCode(int16_t& code, bool& ordinary);
   // A 777 Hz tone of about a tenth of a second; blocks (yielding) for its duration.
   void Beep();
   uint32_t biosTicks() const { return ticks_.biosTicks(); }
 
   // --- yielding --------------------------------------------------------------------
-  void yield();                    // ticks, input, script, presentation, quit requests
-  void idle();                     // sleep until the next tick, input or script event; yield
-  void sleepFor(double seconds);   // let time pass, yielding
+  // Ticks, input, script, presentation, quit requests. Never lets virtual time pass: a
+  // loop that waits for something must call idle() (or sleepFor).
+  void yield();
+  void idle();                    // sleep until the next tick, input or script event; yield
+  void sleepFor(double seconds);  // let time pass, yielding
 
   // --- console and ending ----------------------------------------------------------
   // Writes a line on the text console (standard output) and to the log.
   void console(std::string_view line);
-  // Called at a yield point after the window was closed, the script ended or SIGTERM /
-  // SIGHUP arrived. It should end the program (exit()); if it returns, exit(0) follows.
+  // Called once, at a yield point, after the window was closed, the script ended or said
+  // quit, or SIGTERM / SIGHUP / SIGINT arrived. It should end the program (exit()); if it
+  // returns, exit(0) follows. Its own yields do not call it again.
   void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+  // Asks for the quit handler at the next yield point.
+  void requestQuit() { quitRequested_ = true; }
   // Closes the window, flushes the log and ends the process.
   [[noreturn]] void exit(int code);
 
@@ -74,6 +81,9 @@ class Platform {
   void syncDisplay();
   void present(bool force);
   void handleQuit();
+  void idleUntil(double limit);
+  bool takeKey(KeyStroke& k);
+  void playScript();
 
   std::string programName_;
   std::string switchText_;
@@ -87,10 +97,16 @@ class Platform {
   EventLog log_;
   std::function<void()> quitHandler_;
   bool windowOpen_ = false;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  double scriptIdleSince_ = -1;  // program time since which a finished script waits
   bool quitRequested_ = false;
   bool quitting_ = false;
   uint64_t presentedChange_ = ~0ull;
   double lastPresent_ = -1;
 };
+
+// Marks a quit request from a signal handler (async-signal-safe); the next yield of the
+// platform handles it.
+void noteQuitSignal();
 
 }  // namespace px

@@ -8,8 +8,10 @@
 //   quit
 //
 // A script is checked whole before the program starts; a bad line is refused with its
-// number. Keys queue up in the key buffer as typed (a key waits while the buffer is full).
-// The run ends after the last line, once the program has taken every typed key.
+// number. Keys queue up in the key buffer as typed (a key waits while the buffer is full,
+// it is never dropped). "key Space" names the space bar. The run ends after the last line,
+// once the program has taken every typed key and asks for another (the platform decides
+// that: see Platform::PollKey), or at "quit".
 #pragma once
 
 #include <string>
@@ -22,10 +24,10 @@ namespace px {
 
 struct ScriptLine {
   enum Kind { kKey, kWait, kShot, kQuit } kind = kKey;
-  int number = 0;       // line number in the file
-  KeyStroke key{};      // kKey
-  double seconds = 0;   // kWait
-  std::string path;     // kShot
+  int number = 0;      // line number in the file
+  KeyStroke key{};     // kKey
+  double seconds = 0;  // kWait
+  std::string path;    // kShot
 };
 
 class Script {
@@ -35,13 +37,14 @@ class Script {
   bool load(const std::string& path, std::string& error);
 
   // Runs every line that is due at program time now: queues keys, takes shots, starts
-  // waits. Sets quit when the script is done (or says quit).
-  void run(double now, KeyBuffer& keys, const Framebuffer& screen, bool& quit,
-           std::string& error);
+  // waits. Sets quit at a "quit" line; sets error ("line N: ...") when a shot cannot be
+  // written.
+  void run(double now, KeyBuffer& keys, const Framebuffer& screen, bool& quit, std::string& error);
   // Program time at which run() has more to do (a wait's end); infinity when it only waits
   // for the key buffer or is done.
   double wakeTime() const;
   bool done() const { return next_ >= lines_.size(); }
+  const std::vector<ScriptLine>& lines() const { return lines_; }
 
  private:
   std::vector<ScriptLine> lines_;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/clock.h"
 
@@ -24,22 +25,27 @@ class TickService {
   // The full BIOS count: ticks since midnight.
   uint32_t biosCount() const;
 
+  // Delivery starts with the next tick that falls due (no backlog). Both may be called
+  // from inside the handler.
   void install(std::function<void()> handler);
   void remove();
   bool installed() const { return static_cast<bool>(handler_); }
 
-  // Calls the handler once for each tick that is due and not yet delivered.
+  // Calls the handler once for each tick that is due and not yet delivered. On the real
+  // clock a backlog of more than kMaxBacklogTicks (the process was stopped or starved) is
+  // cut short: those ticks are skipped, as a stalled PC loses them.
   void deliverDue();
+  static constexpr uint64_t kMaxBacklogTicks = 182;
   // Program time at which the next tick falls due.
   double nextTickTime() const;
 
  private:
   uint64_t ticksAt(double t) const;  // ticks elapsed since the program start at time t
   const Clock& clock_;
-  double startOffsetTicks_ = 0;      // fraction of the count at the program start
-  uint32_t startCount_ = 0;          // BIOS count at the program start
-  std::function<void()> handler_;
-  uint64_t delivered_ = 0;           // ticks since start that have been delivered or skipped
+  uint32_t startCount_ = 0;  // BIOS count at the program start
+  // Shared so that a handler removed or replaced while it runs stays alive until it returns.
+  std::shared_ptr<const std::function<void()>> handler_;
+  uint64_t delivered_ = 0;  // ticks since start that have been delivered or skipped
 };
 
 }  // namespace px

@@ -16,16 +16,19 @@
 namespace px {
 
 struct RunOptions {
-  std::string switchText;   // the "/" switches, joined
-  std::string scriptPath;   // empty: a normal run in a window
+  std::string switchText;  // the "/" switches, joined
+  std::string scriptPath;  // empty: a normal run in a window
   std::string logPath;
   std::string startTime = "2026-12-30T09:00:00";
-  bool realClock = false;   // only read with a script
+  bool realClock = false;  // only read with a script
+  bool help = false;       // --help: print the usage text and end
 };
 
-// Parses the command line; false with a message in error.
-bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options,
-                     std::string& error);
+// The usage text (ends with a newline).
+std::string usageText(const std::string& programName);
+
+// Parses the arguments after the program name; false with a message in error.
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options, std::string& error);
 
 using ProgramBody = std::function<int(Platform&)>;
 

@@ -1,0 +1,216 @@
+// The emulated PC's run loop: at every yield it delivers due ticks, takes input from the
+// window or the script, keeps the window in step with the kit and presents the screen,
+// and turns a close request, the end of a script or a stop signal into the quit handler.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace px {
+
+namespace {
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;  // presentation rate limit on the real clock
+constexpr double kBeepHz = 777.0;
+constexpr double kBeepSeconds = 0.1;
+// A finished script whose program never asks for another key still ends after this much
+// program time.
+constexpr double kScriptGraceSeconds = 60.0;
+
+double realSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void noteQuitSignal() {
+  quitSignal = 1;
+}
+
+Platform::Platform(std::string programName, std::string switchText, std::unique_ptr<Clock> clock,
+                   std::unique_ptr<Backend> backend, std::unique_ptr<Script> script)
+    : programName_(std::move(programName)),
+      switchText_(std::move(switchText)),
+      clock_(std::move(clock)),
+      backend_(std::move(backend)),
+      script_(std::move(script)),
+      ticks_(*clock_),
+      dos_(*clock_),
+      log_(*clock_) {
+  quitSignal = 0;
+}
+
+Platform::~Platform() {
+  if (windowOpen_) backend_->close();
+}
+
+// --- keyboard and speaker ------------------------------------------------------------------
+
+bool Platform::takeKey(KeyStroke& k) {
+  yield();
+  if (keys_.empty()) idle();
+  if (keys_.pop(k)) {
+    if (log_.active()) log_.write("key " + keyName(k));
+    return true;
+  }
+  // The program asks for a key that the finished script will never type: the run is over.
+  if (script_ && script_->done()) {
+    quitRequested_ = true;
+    handleQuit();
+  }
+  return false;
+}
+
+uint8_t Platform::PollKey() {
+  KeyStroke k;
+  return takeKey(k) ? pollByte(k) : static_cast<uint8_t>('$');
+}
+
+void Platform::ReadKeyCode(int16_t& code, bool& ordinary) {
+  KeyStroke k;
+  if (!takeKey(k)) {
+    code = 0;
+    ordinary = true;
+  } else if (k.character != 0) {
+    code = k.character;
+    ordinary = true;
+  } else {
+    code = k.scanCode;
+    ordinary = false;
+  }
+}
+
+void Platform::Beep() {
+  log_.write("beep");
+  backend_->tone(kBeepHz, kBeepSeconds);
+  sleepFor(kBeepSeconds);  // keys pressed meanwhile stay in the buffer
+}
+
+// --- yielding --------------------------------------------------------------------------------
+
+void Platform::yield() {
+  ticks_.deliverDue();
+  bool closeRequested = false;
+  backend_->pumpEvents(keys_, closeRequested);
+  if (closeRequested) quitRequested_ = true;
+  if (quitSignal) quitRequested_ = true;
+  playScript();
+  syncDisplay();
+  present(false);
+  handleQuit();
+}
+
+void Platform::playScript() {
+  if (!script_) return;
+  bool quit = false;
+  std::string error;
+  script_->run(clock_->now(), keys_, kit_.framebuffer(), quit, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: script %s\n", programName_.c_str(), error.c_str());
+    exit(1);
+  }
+  if (quit) quitRequested_ = true;
+  if (script_->done() && keys_.empty()) {
+    const double now = clock_->now();
+    if (scriptIdleSince_ < 0) {
+      scriptIdleSince_ = now;
+    } else if (now - scriptIdleSince_ > kScriptGraceSeconds) {
+      quitRequested_ = true;
+    }
+  } else {
+    scriptIdleSince_ = -1;
+  }
+}
+
+void Platform::idle() {
+  idleUntil(std::numeric_limits<double>::infinity());
+}
+
+void Platform::idleUntil(double limit) {
+  double wake = std::min(limit, ticks_.nextTickTime());
+  if (script_) wake = std::min(wake, script_->wakeTime());
+  const double now = clock_->now();
+  if (clock_->isVirtual()) {
+    clock_->advanceTo(wake);
+  } else if (wake > now) {
+    double waitSeconds = wake - now;
+    if (windowOpen_ && kit_.changeCount() != presentedChange_) {
+      // A frame held back by the rate limit goes out as soon as it may.
+      waitSeconds =
+          std::min(waitSeconds, std::max(0.0, lastPresent_ + kFrameSeconds - realSeconds()));
+    }
+    backend_->waitEvents(waitSeconds);
+  }
+  yield();
+}
+
+void Platform::sleepFor(double seconds) {
+  const double end = clock_->now() + seconds;
+  while (clock_->now() < end) idleUntil(end);
+}
+
+// --- display -------------------------------------------------------------------------------
+
+void Platform::syncDisplay() {
+  const Framebuffer& fb = kit_.framebuffer();
+  const bool wanted = kit_.graphicsOn();
+  if (windowOpen_ && (!wanted || fb.width != windowWidth_ || fb.height != windowHeight_)) {
+    backend_->close();
+    windowOpen_ = false;
+  }
+  if (wanted && !windowOpen_) {
+    std::string error;
+    if (!backend_->open(programName_, fb.width, fb.height, error)) {
+      console(programName_ + ": cannot open a window: " + error);
+      exit(1);
+    }
+    windowOpen_ = true;
+    windowWidth_ = fb.width;
+    windowHeight_ = fb.height;
+    present(true);
+  }
+}
+
+void Platform::present(bool force) {
+  if (!windowOpen_) return;
+  const uint64_t change = kit_.changeCount();
+  if (!force && change == presentedChange_) return;
+  const double t = realSeconds();
+  if (!force && lastPresent_ >= 0 && t - lastPresent_ < kFrameSeconds) return;
+  backend_->present(kit_.framebuffer());
+  presentedChange_ = change;
+  lastPresent_ = t;
+}
+
+// --- console and ending --------------------------------------------------------------------
+
+void Platform::console(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  if (log_.active()) log_.write("console " + std::string(line));
+}
+
+void Platform::handleQuit() {
+  if (!quitRequested_ || quitting_) return;
+  quitting_ = true;
+  if (quitHandler_) quitHandler_();
+  exit(0);
+}
+
+void Platform::exit(int code) {
+  if (windowOpen_) backend_->close();
+  windowOpen_ = false;
+  log_.close();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+}  // namespace px

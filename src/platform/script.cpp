@@ -1,0 +1,183 @@
+// Scripts of scripted runs: parsed whole before the program starts, then played against
+// program time at each yield.
+#include "platform/script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace px {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+bool parseCount(std::string_view word, int& count) {
+  if (word.size() < 2 || word.size() > 5 || word[0] != 'x') return false;
+  count = 0;
+  for (char c : word.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    count = count * 10 + (c - '0');
+  }
+  return count >= 1;
+}
+
+}  // namespace
+
+bool Script::parse(const std::string& text, std::string& error) {
+  lines_.clear();
+  next_ = 0;
+  waiting_ = false;
+  std::vector<ScriptLine> lines;
+  int number = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view raw(text.data() + pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string_view line = trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(number) + ": " + what;
+      return false;
+    };
+    const std::vector<std::string_view> w = words(line);
+    const std::string_view command = w[0];
+    ScriptLine out;
+    out.number = number;
+    if (command == "key") {
+      if (w.size() < 2 || w.size() > 3)
+        return fail("key needs a key name and an optional count (x3)");
+      const auto key = keyFromName(w[1]);
+      if (!key) return fail("unknown key \"" + std::string(w[1]) + "\"");
+      int count = 1;
+      if (w.size() == 3 && !parseCount(w[2], count)) {
+        return fail("bad repeat count \"" + std::string(w[2]) + "\"");
+      }
+      out.kind = ScriptLine::kKey;
+      out.key = *key;
+      lines.insert(lines.end(), static_cast<size_t>(count), out);
+    } else if (command == "type") {
+      // Everything after "type " is typed, inner spaces included.
+      std::string_view typed = trim(raw).substr(4);
+      if (!typed.empty()) typed.remove_prefix(1);
+      if (typed.empty()) return fail("type needs a text");
+      for (char c : typed) {
+        const auto key = keyFromName(std::string_view(&c, 1));
+        if (!key) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+          return fail(std::string("cannot type the character ") + hex + " (use key)");
+        }
+        out.kind = ScriptLine::kKey;
+        out.key = *key;
+        lines.push_back(out);
+      }
+    } else if (command == "wait") {
+      if (w.size() != 2) return fail("wait needs a number of seconds");
+      const std::string number(w[1]);
+      char* stop = nullptr;
+      errno = 0;
+      const double seconds = std::strtod(number.c_str(), &stop);
+      if (stop == number.c_str() || *stop != '\0' || errno != 0 || !std::isfinite(seconds) ||
+          seconds < 0) {
+        return fail("bad number of seconds \"" + number + "\"");
+      }
+      out.kind = ScriptLine::kWait;
+      out.seconds = seconds;
+      lines.push_back(out);
+    } else if (command == "shot") {
+      if (w.size() != 2) return fail("shot needs one file name");
+      out.kind = ScriptLine::kShot;
+      out.path = std::string(w[1]);
+      lines.push_back(out);
+    } else if (command == "quit") {
+      if (w.size() != 1) return fail("quit takes nothing after it");
+      out.kind = ScriptLine::kQuit;
+      lines.push_back(out);
+    } else {
+      return fail("unknown command \"" + std::string(command) + "\"");
+    }
+  }
+  lines_ = std::move(lines);
+  return true;
+}
+
+bool Script::load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!parse(text.str(), error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+void Script::run(double now, KeyBuffer& keys, const Framebuffer& screen, bool& quit,
+                 std::string& error) {
+  while (next_ < lines_.size()) {
+    const ScriptLine& line = lines_[next_];
+    switch (line.kind) {
+      case ScriptLine::kKey:
+        if (!keys.push(line.key)) return;  // waits for room in the buffer
+        break;
+      case ScriptLine::kWait:
+        if (!waiting_) {
+          waiting_ = true;
+          waitUntil_ = now + line.seconds;
+        }
+        if (now < waitUntil_) return;
+        waiting_ = false;
+        break;
+      case ScriptLine::kShot: {
+        std::string why;
+        if (!writePng(screen, line.path, why)) {
+          error = "line " + std::to_string(line.number) + ": " + why;
+        }
+        break;
+      }
+      case ScriptLine::kQuit:
+        next_ = lines_.size();
+        quit = true;
+        return;
+    }
+    ++next_;
+    if (!error.empty()) return;
+  }
+}
+
+double Script::wakeTime() const {
+  return waiting_ ? waitUntil_ : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace px

@@ -1,0 +1,330 @@
+// The platform on a virtual clock, driven by scripts: key polling and the ticks it lets
+// pass, keys in order, waits, shots, the beep, nested ticks, the window kept in step with
+// the kit, presentation, and the ways a run ends.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace px {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kTick = 1.0 / TickService::kTicksPerSecond;
+
+// What the platform did with its display.
+struct BackendRecord {
+  int opens = 0, closes = 0, presents = 0;
+  int openWidth = 0, openHeight = 0;
+  double toneHz = 0, toneSeconds = 0;
+  bool failOpen = false;
+  bool requestClose = false;
+};
+
+class RecordingBackend final : public Backend {
+ public:
+  explicit RecordingBackend(BackendRecord& r) : r_(r) {}
+  bool open(const std::string&, int width, int height, std::string& error) override {
+    if (r_.failOpen) {
+      error = "no display";
+      return false;
+    }
+    ++r_.opens;
+    r_.openWidth = width;
+    r_.openHeight = height;
+    return true;
+  }
+  void present(const Framebuffer&) override { ++r_.presents; }
+  void pumpEvents(KeyBuffer&, bool& closeRequested) override { closeRequested = r_.requestClose; }
+  void waitEvents(double) override {}
+  void tone(double hz, double seconds) override {
+    r_.toneHz = hz;
+    r_.toneSeconds = seconds;
+  }
+  void close() override { ++r_.closes; }
+
+ private:
+  BackendRecord& r_;
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  PlatformTest()
+      : folder(fs::temp_directory_path() / ("platform_test_" + std::to_string(::getpid()))) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  ~PlatformTest() override { fs::remove_all(folder); }
+
+  void start(const std::string& scriptText) {
+    auto script = std::make_unique<Script>();
+    std::string error;
+    ASSERT_TRUE(script->parse(scriptText, error)) << error;
+    platform =
+        std::make_unique<Platform>("TEST", "", makeVirtualClock({2026, 12, 30, 9, 0, 0, 0}),
+                                   std::make_unique<RecordingBackend>(record), std::move(script));
+  }
+  double now() const { return platform->clock().now(); }
+  // Polls until a key comes (at most limit polls); '$' if none came.
+  uint8_t pollForKey(int limit = 1000) {
+    for (int i = 0; i < limit; ++i) {
+      const uint8_t b = platform->PollKey();
+      if (b != '$') return b;
+    }
+    return '$';
+  }
+
+  fs::path folder;
+  BackendRecord record;
+  std::unique_ptr<Platform> platform;
+};
+
+TEST_F(PlatformTest, EmptyPollReturnsDollarAfterAboutATickAndTicksAreDelivered) {
+  start("wait 100\n");
+  int ticks = 0;
+  platform->ticks().install([&] { ++ticks; });
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_EQ(platform->PollKey(), '$');
+    ASSERT_NEAR(now(), i * kTick, 1e-9);
+  }
+  EXPECT_EQ(ticks, 20);
+}
+
+TEST_F(PlatformTest, ScriptKeysArriveInOrderAsPollKeyBytes) {
+  start("type a;K$\nkey F1\nkey Left\nkey Esc\nkey Enter\nwait 100\n");
+  std::vector<int> got;
+  for (int i = 0; i < 200 && got.size() < 8; ++i) {
+    const uint8_t b = platform->PollKey();
+    if (b != '$' || got.size() == 3) got.push_back(b);  // a typed "$" polls as no key
+  }
+  EXPECT_EQ(got, (std::vector<int>{'a', 59, 0x4B, '$', 59, 0x4B, 27, 13}));
+}
+
+TEST_F(PlatformTest, ReadKeyCodeTellsOrdinaryKeysFromExtendedOnes) {
+  start("key ;\nkey F1\nwait 100\n");
+  int16_t code = -1;
+  bool ordinary = false;
+  platform->ReadKeyCode(code, ordinary);
+  EXPECT_EQ(code, 59);
+  EXPECT_TRUE(ordinary);
+  platform->ReadKeyCode(code, ordinary);
+  EXPECT_EQ(code, 59);
+  EXPECT_FALSE(ordinary);
+  platform->ReadKeyCode(code, ordinary);
+  EXPECT_EQ(code, 0);  // no key
+  EXPECT_TRUE(ordinary);
+
+  // Characters with the top bit set: PollKey clears it, ReadKeyCode does not.
+  platform->keyBuffer().push({0xC1, 0});
+  platform->keyBuffer().push({0x80, 0x1E});
+  platform->keyBuffer().push({0xC1, 0});
+  EXPECT_EQ(platform->PollKey(), 0x41);
+  EXPECT_EQ(platform->PollKey(), 0x1E);
+  platform->ReadKeyCode(code, ordinary);
+  EXPECT_EQ(code, 0xC1);
+  EXPECT_TRUE(ordinary);
+}
+
+TEST_F(PlatformTest, LogNamesEachKeyTheProgramTakes) {
+  start("key F3\nwait 1\ntype x\nwait 100\n");
+  std::string error;
+  ASSERT_TRUE(platform->openLog((folder / "run.log").string(), error)) << error;
+  EXPECT_EQ(pollForKey(), scan::kF3);
+  EXPECT_EQ(pollForKey(), 'x');
+  platform->console("Communication with the LA320 has been lost!");
+  EXPECT_EQ(
+      readFile(folder / "run.log"),
+      "0.000 key F3\n1.000 key x\n1.000 console Communication with the LA320 has been lost!\n");
+}
+
+TEST_F(PlatformTest, WaitLetsTheScriptedTimePass) {
+  start("key a\nwait 2.5\nkey b\nwait 100\n");
+  ASSERT_EQ(pollForKey(), 'a');
+  const double t0 = now();
+  ASSERT_EQ(pollForKey(), 'b');
+  EXPECT_GE(now() - t0, 2.5);
+  EXPECT_LT(now() - t0, 2.5 + kTick);
+}
+
+TEST_F(PlatformTest, ShotSavesTheScreenAtTheAdaptorsResolution) {
+  const fs::path shot = folder / "main.png";
+  start("wait 0.5\nshot " + shot.string() + "\nwait 100\n");
+  ASSERT_EQ(platform->kit().StartGraphics(0), 0);
+  for (int i = 0; i < 100 && !fs::exists(shot); ++i) platform->PollKey();
+  const std::string png = readFile(shot);
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto be32 = [&](size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), uint32_t(platform->kit().framebuffer().width));
+  EXPECT_EQ(be32(20), uint32_t(platform->kit().framebuffer().height));
+  EXPECT_GE(now(), 0.5);
+}
+
+TEST_F(PlatformTest, BeepLogsTonesAndTakesATenthWhileKeysWait) {
+  start("wait 0.05\nkey x\nwait 100\n");
+  std::string error;
+  ASSERT_TRUE(platform->openLog((folder / "run.log").string(), error)) << error;
+  platform->yield();  // the script starts at the first yield
+  platform->Beep();
+  EXPECT_NEAR(now(), 0.1, 1e-9);
+  EXPECT_EQ(record.toneHz, 777);
+  EXPECT_EQ(record.toneSeconds, 0.1);
+  EXPECT_EQ(platform->keyBuffer().size(), 1);  // typed during the beep, still there
+  EXPECT_EQ(readFile(folder / "run.log"), "0.000 beep\n");
+  EXPECT_EQ(platform->PollKey(), 'x');
+}
+
+TEST_F(PlatformTest, HandlerThatWaitsGetsNestedTicksItCountsAsMisses) {
+  start("wait 100\n");
+  bool busy = false;
+  int entries = 0, misses = 0;
+  platform->ticks().install([&] {
+    ++entries;
+    if (busy) {
+      ++misses;
+      return;
+    }
+    busy = true;
+    if (entries == 1) platform->sleepFor(0.3);  // a slow reply from the instrument
+    busy = false;
+  });
+  while (now() < 1.0) platform->PollKey();
+  // Tick 1 at 0.055 s waits until 0.355 s: ticks 2..6 arrive nested.
+  EXPECT_EQ(misses, 5);
+  EXPECT_EQ(entries, static_cast<int>(now() * TickService::kTicksPerSecond + 1e-7));
+}
+
+TEST_F(PlatformTest, WindowOpensAndClosesWithTheKitsGraphics) {
+  start("wait 100\n");
+  platform->yield();
+  EXPECT_EQ(record.opens, 0);
+  platform->kit().StartGraphics(-8);
+  platform->yield();
+  EXPECT_EQ(record.opens, 1);
+  EXPECT_EQ(record.openWidth, 720);
+  EXPECT_EQ(record.openHeight, 348);
+  EXPECT_EQ(record.presents, 1);
+  platform->kit().StopGraphics();
+  platform->yield();
+  EXPECT_EQ(record.closes, 1);
+  platform->kit().StartGraphics(0);
+  platform->yield();
+  EXPECT_EQ(record.opens, 2);
+  EXPECT_EQ(record.openWidth, platform->kit().framebuffer().width);
+}
+
+TEST_F(PlatformTest, PresentsOnlyChangesAndAtMostAboutSixtyTimesASecond) {
+  start("wait 100\n");
+  platform->kit().StartGraphics(0);
+  platform->yield();
+  const int first = record.presents;
+  for (int i = 0; i < 20; ++i) platform->yield();
+  EXPECT_EQ(record.presents, first);  // nothing changed
+
+  const auto t0 = std::chrono::steady_clock::now();
+  Rect r;
+  GraphicsKit::SetRect(r, 10, 10, 50, 50);
+  for (int i = 0; i < 2000; ++i) {
+    platform->kit().SetPenColor(i % 2 ? 1 : 2);
+    platform->kit().PaintRect(r);
+    platform->yield();
+  }
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(record.presents, first + 1);
+  EXPECT_LE(record.presents - first, static_cast<int>(elapsed * 60) + 2);
+}
+
+TEST_F(PlatformTest, WindowThatCannotOpenEndsTheProgram) {
+  record.failOpen = true;
+  start("wait 100\n");
+  const fs::path out = folder / "stdout.txt";
+  EXPECT_EXIT(
+      {
+        std::freopen(out.c_str(), "w", stdout);
+        platform->kit().StartGraphics(0);
+        platform->yield();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readFile(out), "TEST: cannot open a window: no display\n");
+}
+
+TEST_F(PlatformTest, FinishedScriptEndsAtTheNextPollAfterTheLastKey) {
+  start("key a\n");
+  EXPECT_EXIT(
+      {
+        platform->setQuitHandler([] { std::fprintf(stderr, "quit handler ran\n"); });
+        std::fprintf(stderr, "took %d\n", pollForKey());
+        platform->yield();  // the key is taken: the run goes on until the next poll
+        std::fprintf(stderr, "still running\n");
+        platform->PollKey();
+        std::fprintf(stderr, "not reached\n");
+      },
+      ::testing::ExitedWithCode(0), "took 97\nstill running\nquit handler ran\n$");
+}
+
+TEST_F(PlatformTest, FinishedScriptEndsAfterAMinuteWhenTheProgramNeverPolls) {
+  start("key a\n");
+  EXPECT_EXIT(
+      {
+        pollForKey();
+        while (now() < 120) platform->idle();
+        std::fprintf(stderr, "not reached\n");
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(PlatformTest, QuitLineEndsTheRunWithKeysStillWaiting) {
+  start("key a\nkey b\nquit\n");
+  EXPECT_EXIT(
+      {
+        platform->setQuitHandler([this] {
+          std::fprintf(stderr, "quit with %d keys\n", platform->keyBuffer().size());
+          platform->exit(4);  // a handler that ends the program itself
+        });
+        platform->yield();
+      },
+      ::testing::ExitedWithCode(4), "quit with 2 keys");
+}
+
+TEST_F(PlatformTest, StopSignalAndWindowCloseCallTheQuitHandlerOnce) {
+  start("wait 100\n");
+  EXPECT_EXIT(
+      {
+        int calls = 0;
+        platform->setQuitHandler([&] {
+          ++calls;
+          platform->yield();  // the handler's own yields do not quit again
+          std::fprintf(stderr, "calls %d\n", calls);
+        });
+        noteQuitSignal();
+        platform->yield();
+      },
+      ::testing::ExitedWithCode(0), "^calls 1\n$");
+  record.requestClose = true;
+  EXPECT_EXIT(
+      {
+        platform->setQuitHandler([] { std::fprintf(stderr, "closed\n"); });
+        platform->PollKey();
+      },
+      ::testing::ExitedWithCode(0), "closed");
+}
+
+}  // namespace
+}  // namespace px

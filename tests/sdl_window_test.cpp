@@ -1,0 +1,456 @@
+// The window backend in a real X window (the suite runs under a virtual display): real key
+// events typed with xdotool arrive as BIOS keystrokes, a full key buffer drops keys, held
+// keys repeat, a close request reaches the program, and px7cfg is driven through its
+// dialogue in its own window. Skipped when there is no display.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/picture_geometry.h"
+#include "platform/sdl/sdl_backend.h"
+#include "run_program.h"
+
+namespace px {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Runs a shell command; its standard output, or "" when it failed.
+std::string shellOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  return pclose(pipe) == 0 ? out : std::string();
+}
+
+// The X window of process pid titled title, waiting for it up to timeoutSeconds; "" if none.
+std::string findWindow(pid_t pid, const std::string& title, int timeoutSeconds) {
+  std::string out = shellOutput("timeout " + std::to_string(timeoutSeconds) +
+                                " xdotool search --sync --all --pid " + std::to_string(pid) +
+                                " --name " + testing::shellQuote("^" + title + "$") + " 2>/dev/null");
+  const size_t end = out.find('\n');
+  return out.substr(0, end);
+}
+
+// Types keys (xdotool key names) into the window: real X key events sent to that window.
+bool sendKeys(const std::string& window, const std::string& keys) {
+  return std::system(("timeout 10 xdotool key --window " + window + " " + keys).c_str()) == 0;
+}
+
+// Asks the window to close as a window manager's close button does: the client message
+// WM_PROTOCOLS / WM_DELETE_WINDOW. libX11 is loaded at run time, with its client-message
+// event laid out here (the layout of the 64-bit X ABI).
+bool requestClose(const std::string& window) {
+  struct ClientMessage {
+    int type;
+    unsigned long serial;
+    int sendEvent;
+    void* display;
+    unsigned long window;
+    unsigned long messageType;
+    int format;
+    long data[5];
+  };
+  union Event {
+    ClientMessage message;
+    long pad[24];
+  };
+  constexpr int kClientMessage = 33;
+  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) return false;
+  auto openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+  auto internAtom = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(
+      dlsym(lib, "XInternAtom"));
+  auto sendEvent = reinterpret_cast<int (*)(void*, unsigned long, int, long, Event*)>(
+      dlsym(lib, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XFlush"));
+  auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XCloseDisplay"));
+  bool sent = false;
+  if (openDisplay && internAtom && sendEvent && flush && closeDisplay) {
+    if (void* display = openDisplay(nullptr)) {
+      Event e{};
+      e.message.type = kClientMessage;
+      e.message.display = display;
+      e.message.window = std::stoul(window);
+      e.message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+      e.message.format = 32;
+      e.message.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
+      e.message.data[1] = 0;  // CurrentTime
+      sent = sendEvent(display, e.message.window, 0, 0, &e) != 0;
+      flush(display);
+      closeDisplay(display);
+    }
+  }
+  dlclose(lib);
+  return sent;
+}
+
+std::string describe(const std::vector<KeyStroke>& keys) {
+  std::string s;
+  char item[24];
+  for (const KeyStroke& k : keys) {
+    std::snprintf(item, sizeof item, "(%d,%02Xh) ", k.character, k.scanCode);
+    s += item;
+  }
+  return s;
+}
+
+bool same(const std::vector<KeyStroke>& a, const std::vector<KeyStroke>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].character != b[i].character || a[i].scanCode != b[i].scanCode) return false;
+  }
+  return true;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == 0) {
+      GTEST_SKIP() << "no X display (DISPLAY is unset): the window tests need one";
+    }
+  }
+};
+
+// --- the backend in this process ---------------------------------------------------------
+
+class BackendWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    backend_ = makeSdlBackend();
+    title_ = "SDLTEST" + std::to_string(::getpid());
+    std::string error;
+    ASSERT_TRUE(backend_->open(title_, 640, 350, error)) << error;
+    Framebuffer fb;
+    fb.width = 640;
+    fb.height = 350;
+    fb.pixels.assign(640 * 350, 1);
+    fb.palette[1] = 0x0000AA;
+    backend_->present(fb);
+    window_ = findWindow(::getpid(), title_, 10);
+    ASSERT_FALSE(window_.empty()) << "no window titled " << title_;
+    settle();
+  }
+  void TearDown() override {
+    if (backend_) backend_->close();
+  }
+
+  // Takes whatever the window has sent so far (being mapped, exposed) and drops its keys.
+  void settle() {
+    const auto start = Clock::now();
+    while (secondsSince(start) < 0.3) pump(0.05);
+    keys_.clear();
+  }
+
+  void pump(double waitSeconds) {
+    backend_->waitEvents(waitSeconds);
+    backend_->pumpEvents(keys_, closeRequested_);
+  }
+
+  // The keystrokes that arrive within timeoutSeconds, once count of them are there plus a
+  // short grace for any that should not come.
+  std::vector<KeyStroke> collect(size_t count, double timeoutSeconds = 5) {
+    std::vector<KeyStroke> got;
+    auto start = Clock::now();
+    bool grace = false;
+    while (secondsSince(start) < timeoutSeconds) {
+      pump(0.02);
+      KeyStroke k;
+      while (keys_.pop(k)) got.push_back(k);
+      if (!grace && got.size() >= count) {
+        grace = true;
+        start = Clock::now();
+        timeoutSeconds = 0.3;
+      }
+    }
+    return got;
+  }
+
+  std::unique_ptr<Backend> backend_;
+  std::string title_;
+  std::string window_;
+  KeyBuffer keys_;
+  bool closeRequested_ = false;
+};
+
+struct KeyCase {
+  const char* xKey;  // the key as xdotool names it
+  KeyStroke stroke;
+};
+
+// Given the X display's default (US) layout with Num Lock off.
+const KeyCase kKeyCases[] = {
+    {"F1", {0, scan::kF1}},
+    {"F5", {0, scan::kF5}},
+    {"F10", {0, scan::kF10}},
+    {"Up", {0, scan::kUp}},
+    {"Down", {0, scan::kDown}},
+    {"Left", {0, scan::kLeft}},
+    {"Right", {0, scan::kRight}},
+    {"Home", {0, scan::kHome}},
+    {"End", {0, scan::kEnd}},
+    {"Prior", {0, scan::kPgUp}},
+    {"Next", {0, scan::kPgDn}},
+    // The keypad's navigation keys (Num Lock off).
+    {"KP_Home", {0, scan::kHome}},
+    {"KP_Up", {0, scan::kUp}},
+    {"KP_Prior", {0, scan::kPgUp}},
+    {"KP_Left", {0, scan::kLeft}},
+    {"KP_Right", {0, scan::kRight}},
+    {"KP_End", {0, scan::kEnd}},
+    {"KP_Down", {0, scan::kDown}},
+    {"KP_Next", {0, scan::kPgDn}},
+    {"Escape", {27, scan::kEsc}},
+    {"Return", {13, scan::kEnter}},
+    {"KP_Enter", {13, scan::kEnter}},
+    {"BackSpace", {8, scan::kBackspace}},
+    // Characters come from text input, with their key's scan code.
+    {"a", {'a', 0x1E}},
+    {"shift+a", {'A', 0x1E}},
+    {"semicolon", {';', 0x27}},
+    {"dollar", {'$', 0x05}},
+    {"space", {' ', 0x39}},
+    {"period", {'.', 0x34}},
+    {"KP_8", {'8', 0x48}},  // the keypad digit, when the key event brings it
+    // Alt with 2, 4, 6, 8 on the main row or the keypad gives those character codes alone.
+    {"alt+2", {2, 0}},
+    {"alt+4", {4, 0}},
+    {"alt+6", {6, 0}},
+    {"alt+8", {8, 0}},
+    {"alt+KP_2", {2, 0}},
+    {"alt+KP_Left", {4, 0}},
+    {"alt+KP_6", {6, 0}},
+    {"alt+KP_Up", {8, 0}},
+    {"alt+a", {}},  // Alt with a letter types nothing
+    {"alt+3", {}},
+};
+
+TEST_F(BackendWindowTest, KeyEventsBecomeBiosKeystrokes) {
+  // Given the window, when each key is typed, then exactly its keystroke arrives. Batches
+  // stay below the buffer's 16 places.
+  constexpr size_t kBatch = 8;
+  const size_t n = std::size(kKeyCases);
+  for (size_t first = 0; first < n; first += kBatch) {
+    std::string names;
+    std::vector<KeyStroke> want;
+    for (size_t i = first; i < std::min(n, first + kBatch); ++i) {
+      names += std::string(" ") + kKeyCases[i].xKey;
+      const KeyStroke k = kKeyCases[i].stroke;
+      if (k.character != 0 || k.scanCode != 0) want.push_back(k);
+    }
+    ASSERT_TRUE(sendKeys(window_, names));
+    const std::vector<KeyStroke> got = collect(want.size());
+    EXPECT_TRUE(same(got, want)) << "keys:" << names << "\n  want " << describe(want)
+                                 << "\n  got  " << describe(got);
+  }
+}
+
+TEST_F(BackendWindowTest, FullBufferDropsFurtherKeys) {
+  // Given 20 keys typed before the program looks, then the first 16 are kept in order and
+  // the other four are gone, not held back.
+  ASSERT_TRUE(sendKeys(window_, "a b c d e f g h i j k l m n o p q r s t"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  backend_->pumpEvents(keys_, closeRequested_);
+  ASSERT_EQ(keys_.size(), KeyBuffer::kCapacity);
+  std::vector<KeyStroke> got;
+  KeyStroke k;
+  while (keys_.pop(k)) got.push_back(k);
+  ASSERT_EQ(got.size(), 16u);
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].character, 'a' + i);
+  EXPECT_TRUE(collect(1, 0.5).empty());
+}
+
+TEST_F(BackendWindowTest, HeldKeyRepeats) {
+  // Given the window has the keyboard focus, when a key is held for a second (the X
+  // server's auto-repeat), then it arrives several times, as the BIOS typematic delivers it.
+  ASSERT_EQ(std::system(("timeout 10 xdotool windowfocus --sync " + window_).c_str()), 0);
+  auto holder = std::async(std::launch::async, [] {
+    return std::system("timeout 10 sh -c 'xdotool keydown x; sleep 1.2; xdotool keyup x'");
+  });
+  const std::vector<KeyStroke> got = collect(100, 3);
+  EXPECT_EQ(holder.get(), 0);
+  EXPECT_GE(got.size(), 3u) << describe(got);
+  for (const KeyStroke& k : got) EXPECT_EQ(k.character, 'x');
+}
+
+TEST_F(BackendWindowTest, CloseRequestIsReported) {
+  ASSERT_TRUE(requestClose(window_));
+  const auto start = Clock::now();
+  while (!closeRequested_ && secondsSince(start) < 5) pump(0.05);
+  EXPECT_TRUE(closeRequested_);
+}
+
+TEST_F(BackendWindowTest, WaitingLeavesTheEventForThePump) {
+  // Given a long wait, when a key arrives during it, then the wait ends early and the key
+  // is not lost.
+  auto typist = std::async(std::launch::async, [this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return sendKeys(window_, "z");
+  });
+  const auto start = Clock::now();
+  while (keys_.empty() && secondsSince(start) < 8) {
+    backend_->waitEvents(10);
+    backend_->pumpEvents(keys_, closeRequested_);
+  }
+  EXPECT_TRUE(typist.get());
+  EXPECT_LT(secondsSince(start), 8);
+  KeyStroke k;
+  ASSERT_TRUE(keys_.pop(k));
+  EXPECT_EQ(k.character, 'z');
+}
+
+// --- the picture's place in the window ---------------------------------------------------
+
+TEST(PictureGeometry, FitsA4To3PictureCentredInTheWindow) {
+  struct Case {
+    int areaW, areaH;
+    PictureRect want;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},     // the window's own shape
+      {1280, 720, {160, 0, 960, 720}},  // wider: bars left and right
+      {960, 1000, {0, 140, 960, 720}},  // taller: bars above and below
+      {641, 480, {0, 0, 640, 480}},     // an odd pixel is left over, not stretched into
+  };
+  for (const Case& c : cases) {
+    const PictureRect r = fitPicture(c.areaW, c.areaH);
+    EXPECT_EQ(r.x, c.want.x) << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(r.y, c.want.y) << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(r.w, c.want.w) << c.areaW << "x" << c.areaH;
+    EXPECT_EQ(r.h, c.want.h) << c.areaW << "x" << c.areaH;
+  }
+}
+
+TEST(PictureGeometry, EnlargesByWholeFactorsToCoverThePicture) {
+  // 640 x 350 into 960 x 720: twice as wide, three times as high, then scaled down.
+  Prescale k = prescaleFor(640, 350, PictureRect{0, 0, 960, 720}, 0, 0);
+  EXPECT_EQ(k.kx, 2);
+  EXPECT_EQ(k.ky, 3);
+  // 720 x 348 into exactly twice its width: no more than needed.
+  k = prescaleFor(720, 348, PictureRect{0, 0, 1440, 1080}, 0, 0);
+  EXPECT_EQ(k.kx, 2);
+  EXPECT_EQ(k.ky, 4);
+  // A renderer's texture limit caps the factors.
+  k = prescaleFor(640, 350, PictureRect{0, 0, 3840, 2880}, 2048, 2048);
+  EXPECT_EQ(k.kx, 3);
+  EXPECT_EQ(k.ky, 5);
+}
+
+TEST(PictureGeometry, FirstWindowSizeSuitsTheDesktop) {
+  int w = 0, h = 0;
+  initialWindowSize(1920, 1080, w, h);
+  EXPECT_EQ(w, 960);
+  EXPECT_EQ(h, 720);
+  initialWindowSize(800, 600, w, h);  // a small desktop: a margin is left
+  EXPECT_EQ(w, 720);
+  EXPECT_EQ(h, 540);
+}
+
+// --- px7cfg in its window ------------------------------------------------------------------
+
+class Px7cfgWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped()) return;
+    start();
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void start() {
+    const std::string program = std::string(PX730_BIN_DIR) + "/px7cfg";
+    ASSERT_EQ(::access(program.c_str(), X_OK), 0) << "no program " << program;
+    const std::string folder = dir_.path().string();
+    const std::string outputPath = (dir_ / "output.txt").string();
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    window_ = findWindow(pid_, "PX7CFG", 20);
+    ASSERT_FALSE(window_.empty()) << "px7cfg showed no window titled PX7CFG\n" << output();
+  }
+
+  // Waits up to timeoutSeconds for px7cfg to end; its exit status, or -1.
+  int waitForExit(double timeoutSeconds) {
+    const auto start = Clock::now();
+    while (secondsSince(start) < timeoutSeconds) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  std::string output() const { return dir_.read("output.txt"); }
+
+  testing::TempFolder dir_{"px7cfg_window"};
+  pid_t pid_ = -1;
+  std::string window_;
+};
+
+TEST_F(Px7cfgWindowTest, DemonstrationModeOnDriveCWritesTheConfiguration) {
+  // A key past the title, F1 for LA320-PX730, a key, F1 for demonstration mode, a key,
+  // then drive C (A, B, C) taken with Return.
+  ASSERT_TRUE(sendKeys(window_, "space F1 space F1 space Right Right Return"));
+  EXPECT_EQ(waitForExit(30), 0) << output();
+  EXPECT_EQ(dir_.read("PX730.CFG"),
+            "    4    0    0    0C\r\n"
+            "49152  696    0    0\r\n"
+            "    0   15   10   11   14\r\n")
+      << output();
+  EXPECT_NE(output().find("End of PX7CFG"), std::string::npos) << output();
+}
+
+TEST_F(Px7cfgWindowTest, EscAtTheFirstScreenEndsWithoutAFile) {
+  ASSERT_TRUE(sendKeys(window_, "Escape"));
+  EXPECT_EQ(waitForExit(30), 0) << output();
+  EXPECT_FALSE(dir_.exists("PX730.CFG"));
+  EXPECT_FALSE(dir_.exists("PX740.CFG"));
+}
+
+TEST_F(Px7cfgWindowTest, ClosingTheWindowEndsWithoutAFile) {
+  // Given the dialogue half-way (at the path screen), when the window is closed, then the
+  // program ends and writes nothing.
+  ASSERT_TRUE(sendKeys(window_, "space F1 space"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(requestClose(window_));
+  EXPECT_EQ(waitForExit(30), 0) << output();
+  EXPECT_FALSE(dir_.exists("PX730.CFG"));
+}
+
+}  // namespace
+}  // namespace px
