@@ -7,4 +7,5 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$top" -B "$top/build/test" -DCMAKE_BUILD_TYPE=Debug -DPX730_SANITIZE=ON >/dev/null
 cmake --build "$top/build/test" -j"$(nproc)"
 cd "$top/build/test"
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"

@@ -11,8 +11,8 @@ namespace px {
 namespace {
 
 // Every code the start-up report has a line for.
-constexpr int kCodes[] = {128, 129, 130, 6,  4,  32, 528,  512,  544,  560,  8,
-                          4096, 256, 257, 258, 384, 16,   17,   18,   19,   20, 1024,
+constexpr int kCodes[] = {128,  129, 130, 6,   4,    32,   528,  512,  544, 560, 8,
+                          4096, 256, 257, 258, 384,  16,   17,   18,   19,  20,  1024,
                           1025, 64,  65,  66,  2048, 2049, 8192, 8193, 2};
 
 TEST(Adaptors, EachCodeHasTheResolutionAndColoursItsLineStates) {
@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Adaptors, SwitchTextEndsAtNulAndAfterSixteenCharacters) {
   EXPECT_EQ(scanKitSwitches(std::string("/E\0/H", 5)).device, 528);
-  EXPECT_EQ(scanKitSwitches("              /H").device, 8);   // "/H" in columns 15-16
-  EXPECT_EQ(scanKitSwitches("               /H").device, 0);  // "/" is the 16th character
+  EXPECT_EQ(scanKitSwitches("              /H").device, 8);     // "/H" in columns 15-16
+  EXPECT_EQ(scanKitSwitches("               /H").device, 0);    // "/" is the 16th character
   EXPECT_EQ(scanKitSwitches("             /E:4").device, 528);  // ":4" beyond 16
 }
 

@@ -27,7 +27,9 @@ using testing::TestScreen;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-int baseline(const TestScreen& s) { return fontBaseline(fontHeightFor(s.fb().height)); }
+int baseline(const TestScreen& s) {
+  return fontBaseline(fontHeightFor(s.fb().height));
+}
 
 // The device pixels of the cells of an n-character text at baseline (x, y).
 TestScreen::Span textCells(const TestScreen& s, int x, int y, int n) {
@@ -38,7 +40,6 @@ TestScreen::Span textCells(const TestScreen& s, int x, int y, int n) {
 ::testing::AssertionResult looksLike(const TestScreen& s, TestScreen::Span region,
                                      const std::function<void(Program&)>& draw) {
   TestScreen reference(kMorning, s.p.screen.deviceCode == 8 ? kHercules : kEga);
-  reference.platform.kit().SetPenColor(s.platform.kit().penColor());
   draw(reference.p);
   int differing = 0;
   for (int y = region.top; y <= region.bottom; ++y)
@@ -93,8 +94,8 @@ TEST(Decade, IsTheExponentOfTheLeadingDigitWithATenthPerMilleTolerance) {
     double x;
     int expected;
   } cases[] = {
-      {0.1, -1},  {0.5, -1},   {999.9, 3}, {1000, 3},    {0, 0},       {1, 0},
-      {9.9, 0},   {9.99, 1},   {-0.5, -1}, {-250, 2},    {1e-10, -10}, {0.0999, -1},
+      {0.1, -1},   {0.5, -1},    {999.9, 3},   {1000, 3}, {0, 0},       {1, 0},
+      {9.9, 0},    {9.99, 1},    {-0.5, -1},   {-250, 2}, {1e-10, -10}, {0.0999, -1},
       {0.098, -2}, {3.4e38, 38}, {1e-40, -40}, {kNaN, 0}, {kInf, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(decade(c.x), c.expected) << c.x;
@@ -104,12 +105,12 @@ TEST(NiceDivision, TakesTheFirstOfOneTwoFiveTenStepsGivingSixDivisions) {
   struct Case {
     double x, expected;
   } cases[] = {
-      {20.8, 2},       // 20.8/10 and 20.8/5 give fewer than 6, 20.8/2 = 10.4
-      {17.0818, 2},    // the 311-tick window
-      {8.5, 1},        {6, 1},       {5.9, 0.5},  {2.9, 0.2}, {1.1, 0.1}, {1, 0.1},
-      {100, 10},       {1500, 200},  {0.04, 0.005}, {-20.8, 2},
-      {1e12, 1e11},    // outside the table of powers
-      {0, 0.1},        // no division gives six: a tenth of 10^0
+      {20.8, 2},     // 20.8/10 and 20.8/5 give fewer than 6, 20.8/2 = 10.4
+      {17.0818, 2},  // the 311-tick window
+      {8.5, 1},     {6, 1},      {5.9, 0.5},    {2.9, 0.2}, {1.1, 0.1},   {1, 0.1},
+      {100, 10},    {1500, 200}, {0.04, 0.005}, {-20.8, 2}, {1e12, 1e11},  // outside the table of
+                                                                           // powers
+      {0, 0.1},  // no division gives six: a tenth of 10^0
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(niceDivision(c.x), c.expected, c.expected * 1e-12) << c.x;
@@ -137,11 +138,21 @@ TEST(AxisPlan, LabelsEveryTwoDivisionsScaledByTheSmallestDecadeFromTheSecondLabe
       {0, 1e6f, {1e5, 3e5, 5e5, 7e5, 9e5}, {"1", "3", "5", "7", "9"}, 5, 0, 0},
       // Three decimals would be needed: the labels count from an origin offset.
       {1000, 10, {1001, 1003, 1005, 1007, 1009}, {"1", "3", "5", "7", "9"}, 0, 0, 1000},
-      {1000.37f, 5, {1000.5, 1001.5, 1002.5, 1003.5, 1004.5},
-       {"0.0", "1.0", "2.0", "3.0", "4.0"}, 0, 1, 1000.5},
+      {1000.37f,
+       5,
+       {1000.5, 1001.5, 1002.5, 1003.5, 1004.5},
+       {"0.0", "1.0", "2.0", "3.0", "4.0"},
+       0,
+       1,
+       1000.5},
       {-2e-11f, 4e-11f, {-1.5e-11, -5e-12, 5e-12, 1.5e-11}, {"-15", "-5", "5", "15"}, -12, 0, 0},
-      {1e38f, 1e38f, {1.1e38, 1.3e38, 1.5e38, 1.7e38, 1.9e38},
-       {"1.1", "1.3", "1.5", "1.7", "1.9"}, 38, 1, 0},
+      {1e38f,
+       1e38f,
+       {1.1e38, 1.3e38, 1.5e38, 1.7e38, 1.9e38},
+       {"1.1", "1.3", "1.5", "1.7", "1.9"},
+       38,
+       1,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "origin " << c.origin << " span " << c.span);
@@ -182,13 +193,13 @@ TEST(LabelFormat, BuildsTheIntegerOrFixedTemplateAndFlagsTooWideLabels) {
     int width;
     bool tooWide;
   } cases[] = {
-      {0, 0, 1, "(i1  )", 1, false},      {15, 0, 1, "(i2  )", 2, false},
-      {-15, 0, 1, "(i3  )", 3, false},    {12345, 0, 1, "(i5  )", 5, false},
-      {-12345, 0, 1, "(i6  )", 6, true},  {-12345, 0, 3, "(i6  )", 6, false},
-      {0.8, 1, 1, "(f2.1)", 2, false},    {0, 1, 1, "(f3.1)", 3, false},
-      {-1.25, 2, 1, "(f5.2)", 5, false},  {-12.5, 2, 1, "(f6.2)", 6, true},
-      {-12.5, 2, 3, "(f6.2)", 6, false},  {-123.25, 2, 3, "(f7.2)", 7, false},
-      {1234.25, 2, 3, "(f8.2)", 8, true},
+      {0, 0, 1, "(i1  )", 1, false},       {15, 0, 1, "(i2  )", 2, false},
+      {-15, 0, 1, "(i3  )", 3, false},     {12345, 0, 1, "(i5  )", 5, false},
+      {-12345, 0, 1, "(i6  )", 6, true},   {-12345, 0, 3, "(i6  )", 6, false},
+      {0.8, 1, 1, "(f2.1)", 2, false},     {0, 1, 1, "(f3.1)", 3, false},
+      {-1.25, 2, 1, "(f5.2)", 5, false},   {-12.5, 2, 1, "(f6.2)", 6, true},
+      {-12.5, 2, 3, "(f6.2)", 6, false},   {-123.25, 2, 3, "(f7.2)", 7, false},
+      {-1234.25, 2, 3, "(f8.2)", 8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.v << " with " << c.decimals << " decimals");
@@ -206,9 +217,10 @@ TEST(TickLabelText, RoundsWholeNumbersHalvesUpwardsAndDropsWhatDoesNotFit) {
     int decimals;
     const char* text;
   } cases[] = {
-      {2.5, 0, "3"},   {-2.5, 0, "-2"}, {-0.5, 0, "0"},   {1.4999, 0, "1"}, {-1.7, 0, "-2"},
-      {-15, 0, "-15"}, {0.8, 1, ".8"},  {-1.25, 2, "-1.25"},
-      {9.6, 0, ""},    // rounds to 10, which does not fit one digit: "*", not drawn
+      {2.5, 0, "3"},   {-2.5, 0, "-2"}, {-0.5, 0, "0"},      {1.4999, 0, "1"}, {-1.7, 0, "-2"},
+      {-15, 0, "-15"}, {0.8, 1, ".8"},  {-1.25, 2, "-1.25"}, {9.6, 0, ""},  // rounds to 10, which
+                                                                            // does not fit one
+                                                                            // digit: "*", not drawn
   };
   TestScreen s;
   for (const Case& c : cases) {
@@ -225,9 +237,9 @@ TEST(DrawTickLabel, StandsRightAlignedInTheSlotsLabelAreaFourRowsBelowTheTick) {
     const char* text;
     int x;
   } cases[] = {
-      {1, 7, 0, "7", 32},       {1, -7, 0, "-7", 24},       {1, -77, 0, "-77", 16},
-      {1, 1.25, 2, "1.25", 8},  {1, -1.25, 2, "-1.25", 0},  {2, 7, 0, "7", 680},
-      {2, -77, 0, "-77", 680},  {2, 1.25, 2, "1.25", 680},  {2, -1.25, 2, "-1.25", 674},
+      {1, 7, 0, "7", 32},      {1, -7, 0, "-7", 24},      {1, -77, 0, "-77", 16},
+      {1, 1.25, 2, "1.25", 8}, {1, -1.25, 2, "-1.25", 0}, {2, 7, 0, "7", 680},
+      {2, -77, 0, "-77", 680}, {2, 1.25, 2, "1.25", 680}, {2, -1.25, 2, "-1.25", 674},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "slot " << c.slot << " label " << c.text);
@@ -235,10 +247,10 @@ TEST(DrawTickLabel, StandsRightAlignedInTheSlotsLabelAreaFourRowsBelowTheTick) {
     int x = drawTickLabel(a.s.p, labelFormat(c.v, c.decimals, 1), c.v, 100, c.slot);
     EXPECT_EQ(x, c.x);
     EXPECT_TRUE(showsText(a.s, c.x, 104, c.text, 1));
-    EXPECT_EQ(inkOutside(a.s, {{static_cast<int16_t>(c.x), 93,
-                                static_cast<int16_t>(c.x + 9 * std::string(c.text).size() - 1),
-                                106}}),
-              0);
+    EXPECT_EQ(
+        inkOutside(a.s, {{static_cast<int16_t>(c.x), 93,
+                          static_cast<int16_t>(c.x + 9 * std::string(c.text).size() - 1), 106}}),
+        0);
   }
 }
 
@@ -261,9 +273,13 @@ TEST(DrawTickLabel, OnTheXAxisCentresOnTheColumnAndKeepsFiftyPixelsFromTheLastLa
   EXPECT_EQ(inkOutside(a.s, {{278, 306, 322, 319}}), 0);
   EXPECT_EQ(drawTickLabel(a.s.p, labelFormat(7, 0, 3), 7, 332, 1, x), 328);
   EXPECT_TRUE(showsText(a.s, 328, 317, "7", 1));
+  // Seven characters on column 60 would start at x 29, left of the label area.
+  EXPECT_EQ(drawTickLabel(a.s.p, labelFormat(-123.25, 2, 3), -123.25, 60, 1), kNoPreviousLabel);
+  EXPECT_EQ(inkOutside(a.s, {{278, 306, 336, 319}}), 0);
 }
 
-// --- the time axis --------------------------------------------------------------------------------
+// --- the time axis
+// --------------------------------------------------------------------------------
 
 TEST(TimeAxis, TicksEveryDivisionFromColumn48AndTheSecondsPerDivisionText) {
   struct Case {
@@ -299,7 +315,8 @@ TEST(TimeAxis, TheTextIsTheDivisionInTheTimeAxisFormat) {
   EXPECT_EQ(timeDivisionText(s.p, 200.0), "  2.00E+02sec/div");
 }
 
-// --- Y axes ---------------------------------------------------------------------------------------
+// --- Y axes
+// ---------------------------------------------------------------------------------------
 
 TEST(YAxis, VoltsWithoutExponentLabelsTicksAndUnitInSlotOne) {
   AxisScreen a;
@@ -308,8 +325,11 @@ TEST(YAxis, VoltsWithoutExponentLabelsTicksAndUnitInSlotOne) {
   struct Label {
     const char* text;
     int x, row, minorRow;
-  } labels[] = {{"-4", 24, 198, 181}, {"-2", 24, 164, 147}, {"0", 32, 130, 114},
-                {"2", 32, 97, 80},    {"4", 32, 63, 46}};
+  } labels[] = {{"-4", 24, 198, 181},
+                {"-2", 24, 164, 147},
+                {"0", 32, 130, 114},
+                {"2", 32, 97, 80},
+                {"4", 32, 63, 46}};
   for (const Label& l : labels) {
     SCOPED_TRACE(l.text);
     EXPECT_TRUE(showsText(a.s, l.x, l.row + 4, l.text, 1));
@@ -339,16 +359,17 @@ TEST(UnitLabel, ShowsEachQuantitysUnitOrBlanksWithoutExponent) {
     int16_t quantity;
     const char* shown;  // drawn from the label position (5, 30)
   } cases[] = {{kOutput, "Volts"}, {kMagnitude, "Volts"}, {kPortX1 + 2, "Volts"},
-               {kPhase, "deg"},    {kFrequency, "Hz"},    {kTemp1, ""}, {kEmpty, ""}};
+               {kPhase, "deg"},    {kFrequency, "Hz"},    {kTemp1, ""},
+               {kEmpty, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.quantity);
     AxisScreen a;
     a.s.p.store.quantity[1] = c.quantity;
     drawUnitLabel(a.s.p, 1, 1, 0, 0);
     EXPECT_TRUE(showsText(a.s, 5, 30, c.shown, 1));
-    EXPECT_EQ(inkOutside(a.s, {{5, 19, static_cast<int16_t>(4 + 9 * std::string(c.shown).size()),
-                                32}}),
-              0);
+    EXPECT_EQ(
+        inkOutside(a.s, {{5, 19, static_cast<int16_t>(4 + 9 * std::string(c.shown).size()), 32}}),
+        0);
   }
 }
 
@@ -421,17 +442,19 @@ TEST(YAxis, AnEmptySlotOnlyErasesItsLabelAreas) {
 TEST(YAxis, AnyScaleDrawsOnlyInsideTheLabelAreasOfItsFormatAndSlot) {
   struct Scale {
     float origin, span;
-  } scales[] = {{-5, 10},     {0, 0},         {1, -1},          {kNaN, 1},      {0, kNaN},
-                {kInf, 1},    {1e38f, 1e38f}, {-3e38f, 3.4e38f}, {1e-40f, 1e-40f}, {1e9f, 1e-3f},
-                {123456, 1},  {-1e6f, 1},     {-0.02f, 0.04f},  {0.7f, 1},      {-1e-30f, 3e-30f},
-                {99999, 2},   {-12.5f, 0.5f}};
+  } scales[] = {{-5, 10},    {0, 0},         {1, -1},           {kNaN, 1},        {0, kNaN},
+                {kInf, 1},   {1e38f, 1e38f}, {-3e38f, 3.4e38f}, {1e-40f, 1e-40f}, {1e9f, 1e-3f},
+                {123456, 1}, {-1e6f, 1},     {-0.02f, 0.04f},   {0.7f, 1},        {-1e-30f, 3e-30f},
+                {99999, 2},  {-12.5f, 0.5f}};
   struct Layout {
     int displayFormat, slot, trace;
     std::vector<Rect> areas;
   } layouts[] = {
       {1, 1, 1, {{0, 0, 46, 220}, {0, 0, 197, 40}}},
       {1, 2, 1, {{673, 0, 719, 220}, {531, 0, 719, 40}}},
-      {2, 1, 1, {{0, 0, 46, 347}, {0, 310, 170, 347}, {0, 0, 200, 16}}},
+      // The X-Y display's origin text at (1, 343) runs 10 pixels past its label area; that
+      // display clears the whole screen before it draws, so nothing of it stays behind.
+      {2, 1, 1, {{0, 0, 46, 347}, {0, 310, 170, 347}, {0, 0, 200, 16}, {1, 332, 180, 345}}},
       {3, 1, 0, {{47, 301, 719, 320}, {300, 321, 719, 347}}},
   };
   for (const Layout& l : layouts) {

@@ -43,13 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, EntryConversion,
                                            ConversionCase{"abc", EntryOutcome::kUnreadable, 99},
                                            ConversionCase{"40000", EntryOutcome::kUnreadable, 99}));
 
-// --- texts and diagram, on a Hercules screen (drawing space = device pixels) -----------
+// --- texts and diagram, on an EGA screen without mapping (drawing space = device pixels) -
 
 class DrawnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     for (GraphicsKit* kit : {&kit_, &expected_}) {
-      ASSERT_EQ(kit->StartGraphics(-8), 0);
+      ASSERT_EQ(kit->StartGraphics(-560), 0);
       Rect all;
       kit->GetScreenRect(all);
       kit->SetBackColor(0);
@@ -58,10 +58,11 @@ class DrawnScreen : public ::testing::Test {
   }
   const std::vector<uint8_t>& pixels(const GraphicsKit& kit) { return kit.framebuffer().pixels; }
   int countColored(int l, int t, int r, int b, int color = -1) {
+    const Framebuffer& fb = kit_.framebuffer();
     int n = 0;
-    for (int y = t; y <= b; ++y)
-      for (int x = l; x <= r; ++x) {
-        const int p = kit_.framebuffer().at(x, y);
+    for (int y = t; y <= std::min(b, fb.height - 1); ++y)
+      for (int x = l; x <= std::min(r, fb.width - 1); ++x) {
+        const int p = fb.at(x, y);
         n += color < 0 ? p != 0 : p == color;
       }
     return n;
@@ -154,13 +155,17 @@ const Lines kDriveA = {"key Enter"};
 const Lines kDriveB = {"key Right", "key Enter"};
 const Lines kDriveC = {"key Right x2", "key Enter"};
 const Lines kDriveD = {"key Left", "key Enter"};  // wraps from A
+// An empty answer is just Enter.
+Lines answer(const std::string& typed) {
+  if (typed.empty()) return {"key Enter"};
+  return {"type " + typed, "key Enter"};
+}
 // Capital Equipment, chip answer, computer address, lock-in address.
 Lines capital(const std::string& chip, const std::string& computer, const std::string& lockin) {
-  return {"key Down x2",      "key Enter", "type " + chip,   "key Enter",
-          "type " + computer, "key Enter", "type " + lockin, "key Enter"};
+  return Lines{"key Down x2", "key Enter"} + answer(chip) + answer(computer) + answer(lockin);
 }
 Lines national(const std::string& type, const std::string& lockin) {
-  return {"key Down", "key Enter", "type " + type, "key Enter", "type " + lockin, "key Enter"};
+  return Lines{"key Down", "key Enter"} + answer(type) + answer(lockin);
 }
 
 const std::string kRecord2 = "49152  696    0    0\r\n";

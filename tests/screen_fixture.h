@@ -26,8 +26,8 @@
 namespace px::testing {
 
 constexpr CivilTime kMorning{2026, 12, 30, 9, 0, 0, 0};
-constexpr int kEga = 560;       // 640 x 350, 16 colours: the default adaptor
-constexpr int kHercules = 8;    // 720 x 348, one colour, drawn without mapping
+constexpr int kEga = 560;     // 640 x 350, 16 colours: the default adaptor
+constexpr int kHercules = 8;  // 720 x 348, one colour, drawn without mapping
 
 inline KeyStroke key(const char* name) {
   auto k = keyFromName(name);
@@ -71,7 +71,9 @@ class TestScreen {
   // Ticks since the screen was made (as the tick handler counts them).
   int ticks() const { return ticks_; }
   // Runs action on the tick with that number.
-  void when(int tick, std::function<void()> action) { schedule_[tick].push_back(std::move(action)); }
+  void when(int tick, std::function<void()> action) {
+    schedule_[tick].push_back(std::move(action));
+  }
   void press(const char* name) { EXPECT_TRUE(platform.keyBuffer().push(key(name))); }
   void typeText(const std::string& text) {
     for (char c : text) press(std::string(1, c).c_str());
@@ -116,8 +118,7 @@ class TestScreen {
   // Rows of a text line at baseline y: the cell rows from the top to the baseline.
   Span textRow(int left, int right, int y) const {
     int base = devY(y);
-    return {devX(left), base - fontBaseline(fontHeightFor(fb().height)), devX(right + 1) - 1,
-            base};
+    return {devX(left), base - fontBaseline(fontHeightFor(fb().height)), devX(right + 1) - 1, base};
   }
   std::vector<uint8_t> pixels() const { return fb().pixels; }
 
@@ -145,7 +146,8 @@ class TestScreen {
     }
     // A widget still waiting long after its last scheduled key would hang the test: say so,
     // then give it the keys that end every widget.
-    if (ticks_ > kGiveUpTicks && (schedule_.empty() || ticks_ > schedule_.rbegin()->first + kGiveUpTicks)) {
+    if (ticks_ > kGiveUpTicks &&
+        (schedule_.empty() || ticks_ > schedule_.rbegin()->first + kGiveUpTicks)) {
       if (!gaveUp_) ADD_FAILURE() << "the widget never returned";
       gaveUp_ = true;
       platform.keyBuffer().push(key("Enter"));

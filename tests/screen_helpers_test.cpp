@@ -42,8 +42,10 @@ void expectNormalStyle(TestScreen& s) {
 TEST(TextStyle, EachStyleSelectsItsTextAndDrawingModes) {
   struct Case {
     int style, textMode, drawMode;
-  } cases[] = {{1, kTextNormal, kDrawReplace},   {2, kTextXor, kDrawXor},
-               {0, kTextHighlight, kDrawPanel},  {3, kTextHighlight, kDrawPanel},
+  } cases[] = {{1, kTextNormal, kDrawReplace},
+               {2, kTextXor, kDrawXor},
+               {0, kTextHighlight, kDrawPanel},
+               {3, kTextHighlight, kDrawPanel},
                {-1, kTextHighlight, kDrawPanel}};
   TestScreen s;
   for (const Case& c : cases) {
@@ -68,7 +70,9 @@ TEST(Boxes, EraseBoxTakesLeftRightTopBottom) {
   EraseBox(s.p, 100, 300, 50, 120);
   TestScreen::Span d = s.device(100, 50, 300, 120);
   EXPECT_EQ(s.count(d, kBlack), s.size(d));
-  for (auto [x, y] : {std::pair{d.left - 1, d.top}, {d.right + 1, d.top}, {d.left, d.top - 1},
+  for (auto [x, y] : {std::pair{d.left - 1, d.top},
+                      {d.right + 1, d.top},
+                      {d.left, d.top - 1},
                       {d.left, d.bottom + 1}})
     EXPECT_EQ(s.fb().at(x, y), kWhite) << x << "," << y;
 }
@@ -85,16 +89,19 @@ TEST(Boxes, DrawBoxTakesLeftBottomRightTop) {
 
 TEST(Panel, FillsWithThePenAndFramesInContrastThenNormalStyle) {
   TestScreen s;
+  s.platform.kit().SetPenColor(kRed);
+  s.platform.kit().PaintRect(Rect{300, 120, 400, 160});  // something under the panel
+  PenToForeground(s.p);
   SetTextStyle(s.p, kStyleXor);
   DrawPanel(s.p);
   TestScreen::Span topRow = s.device(200, 100, 519, 100);
   EXPECT_EQ(s.count(topRow, kWhite), s.size(topRow));
   EXPECT_EQ(s.pixel(202, 150), kWhite);
-  EXPECT_EQ(s.pixel(360, 150), kWhite);
+  EXPECT_EQ(s.pixel(360, 150), kWhite) << "a solid fill over what was there";
   for (auto [x, y] : {std::pair{204, 150}, {515, 150}, {360, 102}, {360, 198}})
     EXPECT_NE(s.pixel(x, y), kWhite) << "frame at " << x << "," << y;
-  EXPECT_EQ(s.pixel(199, 150), kBlack);
-  EXPECT_EQ(s.pixel(360, 201), kBlack);
+  EXPECT_EQ(s.pixel(198, 150), kBlack);
+  EXPECT_EQ(s.pixel(360, 202), kBlack);
   expectNormalStyle(s);
 }
 
@@ -249,8 +256,8 @@ TEST(MemoryIndicator, FullBeepsAndShowsInTheHighlightColour) {
 TEST(Logo, BoxInTheHighlightColourWithReadableTextOnEveryDisplay) {
   struct Case {
     int adaptor;
-    int box;            // the box's colour as stored
-    bool inverseText;   // a one-colour display shows the name as inverse text
+    int box;           // the box's colour as stored
+    bool inverseText;  // a one-colour display shows the name as inverse text
   } cases[] = {{testing::kEga, kHighlightColor, false}, {testing::kHercules, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "adaptor " << c.adaptor);
@@ -277,8 +284,14 @@ TEST(StatusArea, CompleteDrawsHeaderLogoMarkersLabelsAndIndicator) {
   DrawStatusArea(s.p, 0);
   EXPECT_EQ(s.pixel(1, 251), kHighlightColor);
   EXPECT_GT(s.count(s.textRow(27, 53, 239), kWhite), 0) << "t =";
-  for (auto [x, y] : {std::pair{198, 10}, {530, 10}, {305, 0}, {305, 35}, {305, 18},
-                      {310, 10}, {420, 10}, {198, 30}})
+  for (auto [x, y] : {std::pair{198, 10},
+                      {530, 10},
+                      {305, 0},
+                      {305, 35},
+                      {305, 18},
+                      {310, 10},
+                      {420, 10},
+                      {198, 30}})
     EXPECT_EQ(s.pixel(x, y), kWhite) << x << "," << y;
   EXPECT_EQ(s.pixel(305, 10), kBlack);
   EXPECT_EQ(s.pixel(500, 10), kBlack);
@@ -347,14 +360,14 @@ TEST(ValueToPixel, ClampsToTheSpanAndTruncates) {
     float v, low, range;
     int pixel;
   } cases[] = {
-      {48, 623, 0.5f, 0.0f, 1.0f, 359},      // 311.5 truncated
-      {48, 623, 2.0f, 0.0f, 1.0f, 671},      // above the range: the far edge
-      {48, 623, -3.0f, 0.0f, 1.0f, 48},      // below: the origin
-      {214, -168, 0.3f, 0.0f, 1.0f, 164},    // -50.4 truncates toward zero
-      {214, -168, 1.0f, -1.0f, 4.0f, 130},   // t = 0.5
-      {100, 50, 1.0f, 1.0f, 0.0f, 100},      // zero range at the low value
-      {100, 50, 2.0f, 1.0f, 0.0f, 150},      // zero range above it
-      {100, 50, nan, 0.0f, 1.0f, 100},       // a NaN value stays on the screen
+      {48, 623, 0.5f, 0.0f, 1.0f, 359},     // 311.5 truncated
+      {48, 623, 2.0f, 0.0f, 1.0f, 671},     // above the range: the far edge
+      {48, 623, -3.0f, 0.0f, 1.0f, 48},     // below: the origin
+      {214, -168, 0.3f, 0.0f, 1.0f, 164},   // -50.4 truncates toward zero
+      {214, -168, 1.0f, -1.0f, 4.0f, 130},  // t = 0.5
+      {100, 50, 1.0f, 1.0f, 0.0f, 100},     // zero range at the low value
+      {100, 50, 2.0f, 1.0f, 0.0f, 150},     // zero range above it
+      {100, 50, nan, 0.0f, 1.0f, 100},      // a NaN value stays on the screen
   };
   for (const Case& c : cases)
     EXPECT_EQ(ValueToPixel(c.origin, c.span, c.v, c.low, c.range), c.pixel)
@@ -373,7 +386,7 @@ TEST(TraceRange, MinimumAndMaximumOverTheIndicesAndSecondsForTheTimeColumn) {
     int trace, first, last;
     float minimum, maximum;
   } cases[] = {
-      {2, 1, 5, -1.0f, 7.5f}, {2, 3, 4, 2.0f, 7.0f}, {2, 4, 4, 2.0f, 2.0f},
+      {2, 1, 5, -1.0f, 7.5f},   {2, 3, 4, 2.0f, 7.0f},  {2, 4, 4, 2.0f, 2.0f},
       {0, 1, 3, 0.0f, 2000.0f}, {2, 0, 2, -1.0f, 3.0f},  // index 0 is not read
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -86,11 +87,21 @@ TEST(MessageTable, FifteenFixedTextsWithTheirLengths) {
   EXPECT_EQ(messageEntry(14).length, 30);
 }
 
+// The first glyph column holding a pixel, for the character a text starts with.
+int firstLitColumn(char c, int fontHeight) {
+  const uint8_t* rows = glyphRows(static_cast<uint8_t>(c), fontHeight);
+  int first = kGlyphWidth;
+  for (int r = 0; r < fontHeight; ++r)
+    for (int col = 0; col < kGlyphWidth; ++col)
+      if (rows[r] & (0x80 >> col)) first = std::min(first, col);
+  return first;
+}
+
 TEST(ShowMessage, CentresTheTextOnThePanel) {
   struct Case {
     int n;
-    int x;  // the message's text position; its first letter starts in the cell's first column
-  } cases[] = {{9, 288}, {13, 225}, {14, 225}};
+    int x;  // the message's text position
+  } cases[] = {{9, 288}, {13, 225}, {14, 225}, {1, 284}, {3, 275}, {4, 243}, {7, 230}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "message " << c.n);
     TestScreen s;
@@ -98,7 +109,8 @@ TEST(ShowMessage, CentresTheTextOnThePanel) {
     s.when(3, [&] { leftmost = s.leftmostOther(s.textRow(206, 513, 140), kWhite); });
     s.pressAt(4, "Enter");
     ShowMessage(s.p, c.n);
-    EXPECT_EQ(leftmost, s.devX(c.x));
+    int fontHeight = fontHeightFor(s.fb().height);
+    EXPECT_EQ(leftmost, s.devX(c.x) + firstLitColumn(messageEntry(c.n).text[0], fontHeight));
   }
 }
 
@@ -445,8 +457,8 @@ TEST(TimedPause, WaitsTheFullTimeAlsoAcrossTheWrapOfTheTickCount) {
       {{2026, 12, 30, 0, 59, 59, 50}, 2.5f, 46},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.start.hour << ":" << c.start.minute << " "
-                                      << c.seconds << " s");
+    SCOPED_TRACE(::testing::Message()
+                 << c.start.hour << ":" << c.start.minute << " " << c.seconds << " s");
     TestScreen s(c.start);
     s.pressAt(2, "a");  // consumed, does not end the pause
     uint32_t before = s.platform.biosTicks();
@@ -474,7 +486,7 @@ TEST(TimedPause, EscEndsItEarly) {
 TEST(EditLine, TypingBackspaceEscEnterAndTheTwentiethCell) {
   struct Case {
     std::vector<std::string> keys;
-    std::string field;   // before the blank padding
+    std::string field;  // before the blank padding
     bool escaped;
     std::string screen;  // what the cells show afterwards
   } cases[] = {

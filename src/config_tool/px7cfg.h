@@ -53,7 +53,7 @@ class ConfigDialogue {
   void clearScreen();
   void clearTextArea();  // everything but the chosen connection
   void drawBox(const Rect& box);
-  // The number entry in the normal colours.
+  // The number entry in the normal colours; false when Esc cancelled it and escEnds.
   bool enter(int x, int y, int16_t& value, bool escEnds);
 
   Platform& platform_;

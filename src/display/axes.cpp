@@ -10,7 +10,8 @@
 //    land at (5, 11) and (532, 11), both clear of the header box (198..530 x 0..35). On the
 //    X-Y display the Y legend stands at (5, 328) and the X legend at (400, 338), above and
 //    left of the origin texts at (1, 343) and (500, 343).
-//  - A label too wide for its area is not drawn; its tick is.
+//  - A label too wide for its area is not drawn; its tick is. On the X axis of the X-Y
+//    display a label that would start left of the label area (x 47) is not drawn either.
 //  - With an origin offset the offset is the origin rounded to a whole number of divisions,
 //    so the labels count divisions from the origin text; the exponent and the decimals are
 //    then found again for the reduced values, and the unit label shows that exponent.
@@ -139,7 +140,8 @@ int drawTickLabel(Program& p, const LabelFormat& f, double v, int position, int 
   if (p.screen.displayFormat == 3) {
     x = position - 9 * w / 2;
     y = 317;
-    if (x < previousX + 50) return previousX;
+    // Near the left end a wide label would start left of the label area (x 47).
+    if (x < previousX + 50 || x < 47) return previousX;
   } else {
     int offset = (5 - w) * 8;
     x = slot == 2 && p.screen.displayFormat == 1 ? 674 + std::min(offset, 6) : offset;

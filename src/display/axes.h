@@ -63,9 +63,9 @@ struct AxisGeometry {
   int pixelSpan = -168;     // signed pixels from the low end to the high end
   int crossFirst = 48;      // the plot's extent across the axis, for grid lines
   int crossLast = 671;
-  int unitX = 5;            // the unit label's position ("x10" or the unit)
+  int unitX = 5;  // the unit label's position ("x10" or the unit)
   int unitY = 30;
-  int originTextX = 5;      // the "Origin =" text's position
+  int originTextX = 5;  // the "Origin =" text's position
   int originTextY = 11;
 };
 AxisGeometry axisGeometry(int displayFormat, int slot);
@@ -80,9 +80,9 @@ struct AxisLabel {
 struct AxisPlan {
   bool usable = false;  // false for a span that is zero, negative or not finite
   double division = 0;
-  int exponent = 0;     // the labels show value / 10^exponent (0 when no label is usable)
+  int exponent = 0;  // the labels show value / 10^exponent (0 when no label is usable)
   int decimals = 0;
-  double offset = 0;    // subtracted from the values before scaling; shown as the origin text
+  double offset = 0;  // subtracted from the values before scaling; shown as the origin text
   std::vector<AxisLabel> labels;  // a label every two divisions, lowest first
 };
 AxisPlan planAxis(float origin, float span, int displayFormat);

@@ -23,7 +23,9 @@ Rect makeRect(int left, int top, int right, int bottom) {
               static_cast<int16_t>(bottom)};
 }
 
-GraphicsKit& kitOf(Program& p) { return p.platform.kit(); }
+GraphicsKit& kitOf(Program& p) {
+  return p.platform.kit();
+}
 
 // The update bracket's end, which the monochrome 720 x 348 adaptor does without.
 void endUpdate(Program& p) {
@@ -73,19 +75,26 @@ void SetPanelStyle(Program& p) {
   kitOf(p).SetDrawMode(kDrawPanel);
 }
 
-void PenToForeground(Program& p) { kitOf(p).SetPenColor(p.screen.colorTable[2]); }
+void PenToForeground(Program& p) {
+  kitOf(p).SetPenColor(p.screen.colorTable[2]);
+}
 
 void DrawPanel(Program& p) {
   GraphicsKit& kit = kitOf(p);
+  kit.SetDrawMode(kDrawReplace);  // a solid fill, whatever the caller's mode
   kit.PaintRect(kMessagePanel);
   kit.SetDrawMode(kDrawPanel);
   kit.FrameRect(kMessageFrame);
   SetTextStyle(p, kStyleNormal);
 }
 
-void ClearScreen(Program& p) { eraseInBracket(p, p.screen.screenRect); }
+void ClearScreen(Program& p) {
+  eraseInBracket(p, p.screen.screenRect);
+}
 
-void ClearPlot(Program& p) { eraseInBracket(p, p.screen.plotInterior); }
+void ClearPlot(Program& p) {
+  eraseInBracket(p, p.screen.plotInterior);
+}
 
 void ClearMenuBox(Program& p) {
   const Rect& box = p.screen.menuBox();
@@ -108,7 +117,9 @@ void ScrollPlot(Program& p, int n, int direction) {
   endUpdate(p);
 }
 
-void SaveMessageArea(Program& p) { kitOf(p).SaveImage(kMessagePanel, p.screen.messageSave); }
+void SaveMessageArea(Program& p) {
+  kitOf(p).SaveImage(kMessagePanel, p.screen.messageSave);
+}
 
 void RestoreMessageArea(Program& p) {
   kitOf(p).RestoreImage(kMessagePanel, p.screen.messageSave);
@@ -169,8 +180,7 @@ int ValueToPixel(int origin, int span, float v, float low, float range) {
   return origin + static_cast<int>(static_cast<float>(span) * t);
 }
 
-void TraceRange(const Program& p, int trace, int first, int last, float& minimum,
-                float& maximum) {
+void TraceRange(const Program& p, int trace, int first, int last, float& minimum, float& maximum) {
   const TraceStore& s = p.store;
   // Indices outside the memory (a damaged header) are not read.
   first = std::max(first, 1);

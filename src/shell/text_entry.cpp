@@ -21,7 +21,9 @@ constexpr char kCursorChar = '\xB1';  // the shaded block
 // The cursor is drawn (or taken away) every second tick: about four blinks a second.
 constexpr int kBlinkTicks = 2;
 
-int cellX(int x, int position) { return x + 9 * (position - 1); }
+int cellX(int x, int position) {
+  return x + 9 * (position - 1);
+}
 
 }  // namespace
 

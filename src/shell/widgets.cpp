@@ -23,7 +23,9 @@ constexpr int kKeyHome = scan::kHome;
 constexpr int kKeyPgUp = scan::kPgUp;
 
 // Ticks from then to now on the BIOS count's low word, correct across its wrap.
-int ticksSince(uint32_t now, uint32_t then) { return static_cast<uint16_t>(now - then); }
+int ticksSince(uint32_t now, uint32_t then) {
+  return static_cast<uint16_t>(now - then);
+}
 
 }  // namespace
 
@@ -131,8 +133,7 @@ Outcome PickPosition(Program& p, int& position, float& fraction) {
   for (;;) {
     uint32_t t0 = p.platform.biosTicks();
     int key = 0;
-    int which =
-        WaitForKeys(p, kKeyLeft, kKeyRight, kKeyCr, kKeyEsc, kKeyHome, kKeyPgUp, key);
+    int which = WaitForKeys(p, kKeyLeft, kKeyRight, kKeyCr, kKeyEsc, kKeyHome, kKeyPgUp, key);
     switch (which) {
       case 1:
       case 2:

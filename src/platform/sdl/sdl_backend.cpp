@@ -227,3 +227,14 @@ void SdlBackend::close() {
 std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
 
 }  // namespace px
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PX_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PX_LEAK_CHECKED)
+// Sanitizer builds: SDL's attempt to reach the desktop's D-Bus session leaves one block
+// inside libdbus behind when there is no session bus (a build machine, a virtual display).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

@@ -2,7 +2,8 @@
 // silent.
 #include "platform/sdl/sdl_tone.h"
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <cmath>
 
 namespace px {
@@ -16,6 +17,11 @@ constexpr uint64_t kDrainMarginMs = 150;     // lets the last buffers play befor
 }  // namespace
 
 bool TonePlayer::openDevice() {
+  // Without sound cards only a sound server can play; ALSA would fill the console with its
+  // complaints about the missing card. A driver the user names in SDL_AUDIODRIVER wins.
+  if (access("/dev/snd", F_OK) != 0) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire", SDL_HINT_DEFAULT);
+  }
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kWantedRateHz;

@@ -1,0 +1,181 @@
+// PX730's start-up as a user meets it: the console lines without or with a damaged
+// configuration file, the adaptor report, the greeting in the log, and the title, main
+// screen and demonstration notice in screenshots of scripted runs.
+#include <gtest/gtest.h>
+
+#include "png_reader.h"
+#include "run_program.h"
+
+namespace px {
+namespace {
+
+using testing::Picture;
+using testing::RunResult;
+using testing::TempFolder;
+
+const std::string kDemoConfig =
+    "    4    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n";
+
+// Runs px730 with a script in the folder.
+RunResult runScript(const TempFolder& folder, const std::string& script,
+                    std::vector<std::string> extra = {}) {
+  folder.write("run.script", script);
+  std::vector<std::string> args = {"--script", "run.script", "--log", "run.log"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return testing::runProgram("px730", args, folder.path());
+}
+
+Picture picture(const TempFolder& folder, const std::string& name) {
+  Picture p;
+  EXPECT_TRUE(testing::readPicture((folder / name).string(), p)) << name;
+  return p;
+}
+
+// The colour at a drawing-space position on the 640 x 350 default adaptor.
+uint32_t egaAt(const Picture& p, int x, int y) { return p.at(x * 640 / 720, y * 350 / 348); }
+
+// True when some pixel of the drawing-space rectangle has the colour.
+bool anyIn(const Picture& p, int left, int top, int right, int bottom, uint32_t rgb,
+           bool mapped = true) {
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if ((mapped ? egaAt(p, x, y) : p.at(x, y)) == rgb) return true;
+  return false;
+}
+
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kYellow = 0xFFFF55;
+constexpr uint32_t kLightGreen = 0x55FF55, kMagenta = 0xFF55FF;
+
+TEST(Px730Startup, WithoutAConfigurationFileItSaysSoAndStops) {
+  TempFolder folder("px730_nocfg");
+  // No script: a normal run, which must not get as far as opening a window.
+  RunResult r = testing::runProgram("px730", {}, folder.path(), "env -u DISPLAY");
+  EXPECT_EQ(r.output,
+            "Cannot Find PX730.CFG\nUse PX7CFG.EXE to Create a Configuration File\n"
+            "Stop - Program terminated.\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+struct DamagedFile {
+  std::string contents;
+  std::string message;
+};
+
+class Px730DamagedConfig : public ::testing::TestWithParam<DamagedFile> {};
+
+TEST_P(Px730DamagedConfig, EndsWithAMessageNamingTheRecord) {
+  TempFolder folder("px730_badcfg");
+  folder.write("PX730.CFG", GetParam().contents);
+  RunResult r = runScript(folder, "wait 5\n");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(GetParam().message + "\nStop - Program terminated.\n"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("Adaptor"), std::string::npos) << "graphics must not have started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Px730DamagedConfig,
+    ::testing::Values(
+        DamagedFile{"    4   x0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n",
+                    "PX730.CFG record 1: field 2 (columns 6-10, \"   x0\") is not a whole number"},
+        DamagedFile{"    4    0    0    0C\r\n49152  696    0    0\r\n",
+                    "PX730.CFG record 3 is missing"},
+        DamagedFile{"    4    0    0    0C\n49152  696    0    0\n    0   15   99   11   14\n",
+                    "PX730.CFG record 3: colour 99 is outside 0..15"},
+        DamagedFile{"", "PX730.CFG record 1 is missing"}));
+
+struct SwitchReport {
+  std::string switchText;
+  std::string adaptorLine;
+};
+
+class Px730SwitchReport : public ::testing::TestWithParam<SwitchReport> {};
+
+TEST_P(Px730SwitchReport, PrintsTheChosenAdaptorAndNoMouse) {
+  TempFolder folder("px730_switch");
+  folder.write("PX730.CFG", kDemoConfig);
+  RunResult r = runScript(folder, "quit\n", {GetParam().switchText});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.rfind("\n" + GetParam().adaptorLine + "\n *** No mouse ports located ***\n\n", 0),
+            0u)
+      << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Px730SwitchReport,
+    ::testing::Values(
+        SwitchReport{"/h", " Hercules Monochrome Adaptor, 720x348 monochrome"},
+        SwitchReport{"/E:9", " IBM Enhanced Graphics Adaptor, 640x200 16-color"},
+        SwitchReport{"/Q", " IBM Enhanced Graphics Adaptor, 640x350 16-color"},
+        SwitchReport{"/E:4", " IBM Enhanced Graphics Adaptor, 640x350 16-color"},
+        SwitchReport{"/C:2", " IBM Color Graphics Adaptor, 320x200 4-color"}));
+
+TEST(Px730Startup, GreetsTheInstrumentShowsTheTitleThenTheMainScreenAndTheNotice) {
+  TempFolder folder("px730_demo");
+  folder.write("PX730.CFG", kDemoConfig);
+  RunResult r = runScript(folder,
+                          "wait 1\nshot title.png\n"
+                          "wait 2\nshot notice.png\n"
+                          "key a\nwait 0.5\nshot main.png\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("End of PX730 Program"), std::string::npos) << r.output;
+
+  std::string log = folder.read("run.log");
+  EXPECT_NE(log.find("0.000 send \"\"\n0.000 send \"\"\n0.000 send \"w0;j13\"\n"
+                     "0.000 send \"b\"\n0.000 reply \"0\"\n"),
+            std::string::npos)
+      << log;
+
+  // The title: the centred panel in trace 3's colour with "P X 7 3 0" on it.
+  Picture title = picture(folder, "title.png");
+  EXPECT_EQ(egaAt(title, 205, 104), kYellow);
+  EXPECT_TRUE(anyIn(title, 320, 110, 400, 120, 0x0000AA)) << "title text on the panel";
+  EXPECT_FALSE(anyIn(title, 0, 250, 133, 277, kMagenta)) << "no main screen yet";
+
+  // The main screen with the notice over the plot.
+  Picture notice = picture(folder, "notice.png");
+  EXPECT_EQ(egaAt(notice, 205, 104), kWhite) << "the panel in the foreground colour";
+  EXPECT_TRUE(anyIn(notice, 279, 110, 441, 123, kBlack)) << "Demonstration Mode";
+  EXPECT_TRUE(anyIn(notice, 248, 170, 473, 180, kBlack)) << "Press any Key to Continue";
+
+  // Any key removed the notice; the plot is empty and the rest of the screen is drawn.
+  Picture main = picture(folder, "main.png");
+  EXPECT_FALSE(anyIn(main, 50, 48, 669, 212, kYellow));
+  EXPECT_FALSE(anyIn(main, 50, 48, 669, 212, kWhite)) << "the plot interior is empty";
+  EXPECT_EQ(egaAt(main, 300, 45), kWhite) << "plot frame";
+  EXPECT_TRUE(anyIn(main, 215, 3, 287, 13, kWhite)) << "Not Full";
+  EXPECT_EQ(egaAt(main, 2, 252), kMagenta) << "logo box";
+  EXPECT_TRUE(anyIn(main, 27, 229, 53, 239, kWhite)) << "t =";
+  EXPECT_TRUE(anyIn(main, 279, 229, 432, 239, kWhite)) << "sec/div";
+  EXPECT_TRUE(anyIn(main, 0, 46, 46, 220, kLightGreen)) << "trace 1's Y axis labels";
+  EXPECT_EQ(egaAt(main, 482, 257), kWhite) << "the menu's key column";
+  EXPECT_TRUE(anyIn(main, 590, 260, 680, 270, kWhite)) << "X-Y Format";
+  EXPECT_EQ(egaAt(main, 365, 273), kWhite) << "dotted rule";
+  EXPECT_EQ(egaAt(main, 366, 273), kBlack) << "dotted rule";
+}
+
+TEST(Px730Startup, EscEndsTheTitleAtOnce) {
+  TempFolder folder("px730_esc");
+  folder.write("PX730.CFG", kDemoConfig);
+  RunResult r = runScript(folder, "wait 0.5\nkey Esc\nwait 0.5\nshot early.png\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  Picture early = picture(folder, "early.png");
+  EXPECT_EQ(egaAt(early, 2, 252), kMagenta) << "the main screen is up after 1 s";
+  EXPECT_EQ(egaAt(early, 205, 104), kWhite) << "with the notice";
+}
+
+TEST(Px730Startup, HerculesDrawsEverythingLitOnDark) {
+  TempFolder folder("px730_herc");
+  folder.write("PX730.CFG", kDemoConfig);
+  RunResult r = runScript(folder, "wait 3\nkey a\nwait 0.5\nshot main.png\n", {"/H"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Picture main = picture(folder, "main.png");
+  ASSERT_EQ(main.width, 720);
+  ASSERT_EQ(main.height, 348);
+  for (uint32_t c : main.rgb) ASSERT_TRUE(c == kBlack || c == kWhite) << std::hex << c;
+  EXPECT_EQ(main.at(300, 45), kWhite);
+  EXPECT_EQ(main.at(2, 252), kWhite) << "logo box lit";
+}
+
+}  // namespace
+}  // namespace px
