@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,12 +44,19 @@ std::string shellOutput(const std::string& command) {
 }
 
 // The X window of process pid titled title, waiting for it up to timeoutSeconds; "" if none.
-std::string findWindow(pid_t pid, const std::string& title, int timeoutSeconds) {
-  std::string out = shellOutput("timeout " + std::to_string(timeoutSeconds) +
-                                " xdotool search --sync --all --pid " + std::to_string(pid) +
-                                " --name " + testing::shellQuote("^" + title + "$") + " 2>/dev/null");
-  const size_t end = out.find('\n');
-  return out.substr(0, end);
+// The search is repeated rather than left to xdotool's own waiting: a search fails when
+// another window goes away while it looks.
+std::string findWindow(pid_t pid, const std::string& title, double timeoutSeconds) {
+  const std::string command = "timeout 5 xdotool search --all --pid " + std::to_string(pid) +
+                              " --name " + testing::shellQuote("^" + title + "$") +
+                              " 2>/dev/null";
+  const auto start = Clock::now();
+  while (secondsSince(start) < timeoutSeconds) {
+    const std::string out = shellOutput(command);
+    if (!out.empty()) return out.substr(0, out.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
 }
 
 // Types keys (xdotool key names) into the window: real X key events sent to that window.
@@ -121,6 +130,77 @@ bool same(const std::vector<KeyStroke>& a, const std::vector<KeyStroke>& b) {
   return true;
 }
 
+// An X server of this process's own (Xvfb on a free display), started on first use and
+// stopped when the process ends. Key events typed through the server go to whichever window
+// has the focus, and every new window takes the focus when there is no window manager, so
+// the backend's windows live where no other test's window can come between.
+class PrivateDisplay {
+ public:
+  static PrivateDisplay& get() {
+    static PrivateDisplay display;
+    return display;
+  }
+  // Starts the server if need be and points DISPLAY at it; false with a reason on failure.
+  bool use(std::string& error) {
+    if (name_.empty() && !start(error)) return false;
+    ::setenv("DISPLAY", name_.c_str(), 1);
+    return true;
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  bool start(std::string& error) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      error = "no pipe";
+      return false;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = ::fork();
+    if (pid_ < 0) {
+      error = "cannot fork";
+      return false;
+    }
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // no server outlives a test that was killed
+      ::close(fds[0]);
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 1);
+      ::dup2(quiet, 2);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes its display number once it takes connections.
+    std::string number;
+    const auto start = Clock::now();
+    while (number.find('\n') == std::string::npos && secondsSince(start) < 15) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[16];
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      number.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+      error = "Xvfb gave no display number";
+      return false;
+    }
+    name_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,9 +217,10 @@ class BackendWindowTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     if (IsSkipped()) return;
+    std::string error;
+    ASSERT_TRUE(PrivateDisplay::get().use(error)) << error;
     backend_ = makeSdlBackend();
     title_ = "SDLTEST" + std::to_string(::getpid());
-    std::string error;
     ASSERT_TRUE(backend_->open(title_, 640, 350, error)) << error;
     Framebuffer fb;
     fb.width = 640;

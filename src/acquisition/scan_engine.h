@@ -24,6 +24,11 @@ void sampleSoon(Program& p);
 void beginForegroundWork(Program& p);
 void endForegroundWork(Program& p);
 
+// Computes settleTicks from the time constants and, during a magnitude/phase scan, raises
+// the sampling interval to cover it.
+void checkSamplingInterval(Program& p);
+void checkDisplayWindow(Program& p);
+
 void runStop(Program& p);
 void stopScan(Program& p);
 void resetScan(Program& p);

@@ -196,8 +196,8 @@ AxisPlan planAxis(float origin, float span, int displayFormat) {
   const double div = niceDivision(span);
   plan.division = div;
 
-  // The first label: the origin truncated to whole divisions, one division up when that
-  // lies at or below the origin's tenth of a division. A quotient a hair off a whole number
+  // The first label: the origin truncated to whole divisions, one division up when that is
+  // less than a tenth of a division above the origin. A quotient a hair off a whole number
   // (a float origin such as 0.7) counts as the whole number, or the label would sit on the
   // bottom edge.
   double q = low / div;

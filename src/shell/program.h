@@ -9,6 +9,7 @@
 #include "acquisition/scan_state.h"
 #include "acquisition/trace_store.h"
 #include "link/link_config.h"
+#include "link/lockin_state.h"
 #include "link/transport.h"
 #include "shell/screen_state.h"
 
@@ -29,6 +30,7 @@ struct Program {
   ScreenState screen;
   TraceStore store;
   ScanState scan;
+  LockinState lockin;
   ReplyBuffer replyBuffer;
   std::unique_ptr<Transport> transport;
 };

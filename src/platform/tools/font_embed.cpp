@@ -5,7 +5,7 @@
 //   font_embed FONT14.psf.gz FONT8.psf.gz OUT.cpp
 //
 // Exits non-zero with a message if a font cannot be read, is not 8 pixels wide, has the wrong
-// height, or has no glyph for some code (neither its own nor one of the few supplements below).
+// height, or has no glyph for some code (neither in the font nor among this tool's own, below).
 #include <zlib.h>
 
 #include <algorithm>

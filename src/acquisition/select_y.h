@@ -1,0 +1,19 @@
+// Select Y (F3): which quantities the scan records, each bound to one of the three traces.
+#pragma once
+
+namespace px {
+
+struct Program;
+
+// The dialogue. At start-up (startup = true) it only fixes the initial quantities.
+void selectY(Program& p, bool startup = false);
+// The binding rule, on the dialogue's working copies; exposed for tests.
+struct SelectYWork {
+  int pendingQuantity[4];  // [1..3]
+  int pendingTrace[11];    // [1..10]
+  int pendingCount;
+};
+int assignTrace(const Program& p, SelectYWork& w, int q);
+void defaultScale(Program& p, int k);
+
+}  // namespace px
