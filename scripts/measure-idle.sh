@@ -36,7 +36,17 @@ trap cleanup EXIT
 pid=$!
 
 # The first screen is up once the window is there; give it a moment to draw and settle.
-if ! timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX7CFG$' >/dev/null; then
+# (The search is repeated: one search fails when some other window goes away meanwhile.)
+found=""
+for _ in $(seq 100); do
+  if timeout 5 xdotool search --onlyvisible --all --pid "$pid" --name '^PX7CFG$' >/dev/null 2>&1; then
+    found=yes
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+if [ -z "$found" ]; then
   echo "measure-idle: px7cfg showed no window within 20 s" >&2
   cat "$work/output.txt" >&2
   exit 1

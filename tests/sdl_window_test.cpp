@@ -1,7 +1,7 @@
-// The window backend in a real X window (the suite runs under a virtual display): real key
-// events typed with xdotool arrive as BIOS keystrokes, a full key buffer drops keys, held
-// keys repeat, a close request reaches the program, and px7cfg is driven through its
-// dialogue in its own window. Skipped when there is no display.
+// The window backend in real X windows: real key events typed with xdotool arrive as BIOS
+// keystrokes, a full key buffer drops keys, held keys repeat, a close request reaches the
+// program (the backend's own windows on a private virtual display), and px7cfg is driven
+// through its dialogue in its window on the suite's display. Skipped without a display.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,9 +49,9 @@ std::string shellOutput(const std::string& command) {
 // The search is repeated rather than left to xdotool's own waiting: a search fails when
 // another window goes away while it looks.
 std::string findWindow(pid_t pid, const std::string& title, double timeoutSeconds) {
-  const std::string command = "timeout 5 xdotool search --all --pid " + std::to_string(pid) +
-                              " --name " + testing::shellQuote("^" + title + "$") +
-                              " 2>/dev/null";
+  const std::string command = "timeout 5 xdotool search --onlyvisible --all --pid " +
+                              std::to_string(pid) + " --name " +
+                              testing::shellQuote("^" + title + "$") + " 2>/dev/null";
   const auto start = Clock::now();
   while (secondsSince(start) < timeoutSeconds) {
     const std::string out = shellOutput(command);
@@ -86,10 +88,10 @@ bool requestClose(const std::string& window) {
   void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) return false;
   auto openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
-  auto internAtom = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(
-      dlsym(lib, "XInternAtom"));
-  auto sendEvent = reinterpret_cast<int (*)(void*, unsigned long, int, long, Event*)>(
-      dlsym(lib, "XSendEvent"));
+  auto internAtom =
+      reinterpret_cast<unsigned long (*)(void*, const char*, int)>(dlsym(lib, "XInternAtom"));
+  auto sendEvent =
+      reinterpret_cast<int (*)(void*, unsigned long, int, long, Event*)>(dlsym(lib, "XSendEvent"));
   auto flush = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XFlush"));
   auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XCloseDisplay"));
   bool sent = false;
@@ -341,8 +343,8 @@ TEST_F(BackendWindowTest, KeyEventsBecomeBiosKeystrokes) {
     }
     ASSERT_TRUE(sendKeys(window_, names));
     const std::vector<KeyStroke> got = collect(want.size());
-    EXPECT_TRUE(same(got, want)) << "keys:" << names << "\n  want " << describe(want)
-                                 << "\n  got  " << describe(got);
+    EXPECT_TRUE(same(got, want)) << "keys:" << names << "\n  want " << describe(want) << "\n  got  "
+                                 << describe(got);
   }
 }
 
@@ -363,15 +365,25 @@ TEST_F(BackendWindowTest, FullBufferDropsFurtherKeys) {
 
 TEST_F(BackendWindowTest, HeldKeyRepeats) {
   // Given the window has the keyboard focus, when a key is held for a second (the X
-  // server's auto-repeat), then it arrives several times, as the BIOS typematic delivers it.
+  // server's auto-repeat), then it arrives several times, as the BIOS typematic delivers it:
+  // a character key and an extended key.
   ASSERT_EQ(std::system(("timeout 10 xdotool windowfocus --sync " + window_).c_str()), 0);
-  auto holder = std::async(std::launch::async, [] {
-    return std::system("timeout 10 sh -c 'xdotool keydown x; sleep 1.2; xdotool keyup x'");
-  });
-  const std::vector<KeyStroke> got = collect(100, 3);
-  EXPECT_EQ(holder.get(), 0);
-  EXPECT_GE(got.size(), 3u) << describe(got);
-  for (const KeyStroke& k : got) EXPECT_EQ(k.character, 'x');
+  const KeyCase held[] = {{"x", {'x', 0x2D}}, {"Down", {0, scan::kDown}}};
+  for (const KeyCase& key : held) {
+    const std::string name = key.xKey;
+    auto holder = std::async(std::launch::async, [name] {
+      return std::system(
+          ("timeout 10 sh -c 'xdotool keydown " + name + "; sleep 1; xdotool keyup " + name + "'")
+              .c_str());
+    });
+    const std::vector<KeyStroke> got = collect(100, 2);
+    EXPECT_EQ(holder.get(), 0);
+    EXPECT_GE(got.size(), 3u) << name << ": " << describe(got);
+    for (const KeyStroke& k : got) {
+      EXPECT_TRUE(k.character == key.stroke.character && k.scanCode == key.stroke.scanCode)
+          << name << ": " << describe(got);
+    }
+  }
 }
 
 TEST_F(BackendWindowTest, CloseRequestIsReported) {
@@ -475,11 +487,37 @@ class Px7cfgWindowTest : public WindowTest {
       if (fd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
       ::dup2(fd, 1);
       ::dup2(fd, 2);
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::execl(program.c_str(), program.c_str(), "--log", "run.log", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     window_ = findWindow(pid_, "PX7CFG", 20);
     ASSERT_FALSE(window_.empty()) << "px7cfg showed no window titled PX7CFG\n" << output();
+  }
+
+  // The keys px7cfg has taken from its buffer so far (its log has a line for each).
+  int keysTaken() const {
+    const std::string log = dir_.read("run.log");
+    int n = 0;
+    for (size_t at = log.find(" key "); at != std::string::npos; at = log.find(" key ", at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+
+  // Types the keys one at a time, each once px7cfg has taken the one before, as a person
+  // watching the screen does. xdotool stamps its events with time 0, so a release and a
+  // press of the same key queued together would look like the X server's auto-repeat.
+  bool typeKeys(const std::vector<std::string>& keys) {
+    const int before = keysTaken();
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (!sendKeys(window_, keys[i])) return false;
+      const auto start = Clock::now();
+      while (keysTaken() < before + static_cast<int>(i) + 1) {
+        if (secondsSince(start) > 10) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return true;
   }
 
   // Waits up to timeoutSeconds for px7cfg to end; its exit status, or -1.
@@ -496,7 +534,10 @@ class Px7cfgWindowTest : public WindowTest {
     return -1;
   }
 
-  std::string output() const { return dir_.read("output.txt"); }
+  // What px7cfg printed and its log (the keys it took), for the failure messages.
+  std::string output() const {
+    return dir_.read("output.txt") + "--- log:\n" + dir_.read("run.log");
+  }
 
   testing::TempFolder dir_{"px7cfg_window"};
   pid_t pid_ = -1;
@@ -506,14 +547,15 @@ class Px7cfgWindowTest : public WindowTest {
 TEST_F(Px7cfgWindowTest, DemonstrationModeOnDriveCWritesTheConfiguration) {
   // A key past the title, F1 for LA320-PX730, a key, F1 for demonstration mode, a key,
   // then drive C (A, B, C) taken with Return.
-  ASSERT_TRUE(sendKeys(window_, "space F1 space F1 space Right Right Return"));
+  ASSERT_TRUE(typeKeys({"space", "F1", "space", "F1", "space", "Right", "Right", "Return"}))
+      << output();
   EXPECT_EQ(waitForExit(30), 0) << output();
   EXPECT_EQ(dir_.read("PX730.CFG"),
             "    4    0    0    0C\r\n"
             "49152  696    0    0\r\n"
             "    0   15   10   11   14\r\n")
       << output();
-  EXPECT_NE(output().find("End of PX7CFG"), std::string::npos) << output();
+  EXPECT_NE(dir_.read("output.txt").find("End of PX7CFG"), std::string::npos) << output();
 }
 
 TEST_F(Px7cfgWindowTest, EscAtTheFirstScreenEndsWithoutAFile) {
@@ -526,8 +568,7 @@ TEST_F(Px7cfgWindowTest, EscAtTheFirstScreenEndsWithoutAFile) {
 TEST_F(Px7cfgWindowTest, ClosingTheWindowEndsWithoutAFile) {
   // Given the dialogue half-way (at the path screen), when the window is closed, then the
   // program ends and writes nothing.
-  ASSERT_TRUE(sendKeys(window_, "space F1 space"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(typeKeys({"space", "F1", "space"})) << output();
   ASSERT_TRUE(requestClose(window_));
   EXPECT_EQ(waitForExit(30), 0) << output();
   EXPECT_FALSE(dir_.exists("PX730.CFG"));

@@ -1,12 +1,191 @@
-// The scan engine: timer hooks, scan clock, the foreground-busy bracket, stopping and
-// resetting a scan, and the idle step that waiting loops run.
+// The tick handler and what it measures: the scan clock and the sample countdown, the sample
+// itself (trace 3, 2, 1, the ramp step, then nextIndex), the magnitude/phase pair with its
+// settling waits, and the status poll on the ticks where neither side is busy. Also the
+// timer hooks, the scan clock and the foreground-busy bracket.
+//
+// The handler runs at the platform's yield points. While it waits for a reply it yields
+// itself, and the ticks that fall due meanwhile arrive as nested calls: they find
+// handlerBusy set, count the tick and, when a sample falls due, mark it missed.
 #include "acquisition/scan_engine.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "acquisition/status_poll.h"
+#include "dac/dac_ramp.h"
+#include "link/lockin_link.h"
+#include "link/lockin_panel.h"
 #include "platform/platform.h"
 #include "shell/program.h"
 #include "shell/screen_helpers.h"
 
 namespace px {
+
+namespace {
+
+// The measurement commands, back to back: the port command (its blank becomes the port's
+// digit), the output, the frequency, quadrature on and off, and the settling status.
+constexpr std::string_view kMeasureCommands = "x $q$f$k19$k20$y3$";
+constexpr std::string_view kOutputCommand = kMeasureCommands.substr(3, 2);
+constexpr std::string_view kFrequencyCommand = kMeasureCommands.substr(5, 2);
+constexpr std::string_view kQuadratureOn = kMeasureCommands.substr(7, 4);
+constexpr std::string_view kQuadratureOff = kMeasureCommands.substr(11, 4);
+constexpr std::string_view kSettlingStatus = kMeasureCommands.substr(15, 3);
+
+constexpr float kDegreesPerRadian = 57.2958f;
+
+// What the handler draws (the Run/Stop indicator, the panel inside a settling wait) it draws
+// in the normal style on the whole screen; the foreground finds the kit as it left it.
+class HandlerDrawing {
+ public:
+  explicit HandlerDrawing(Program& p) : p_(p), saved_(p.platform.kit().saveState()) {
+    GraphicsKit& kit = p.platform.kit();
+    kit.ClipTo(p.screen.screenRect);
+    kit.SetBackColor(p.screen.colorTable[1]);
+    PenToForeground(p);
+    SetTextStyle(p, kStyleNormal);
+  }
+  ~HandlerDrawing() { p_.platform.kit().restoreState(saved_); }
+  HandlerDrawing(const HandlerDrawing&) = delete;
+  HandlerDrawing& operator=(const HandlerDrawing&) = delete;
+
+ private:
+  Program& p_;
+  GraphicsKit::State saved_;
+};
+
+float readValue(Program& p, std::string_view command) {
+  SendCommand(p, command);
+  ReadReply(p);
+  ConvertReply(p);
+  return convertedReply(p);
+}
+
+// Ticks of the BIOS count's low word from then to now, correct across its wrap.
+int ticksSince(uint32_t now, uint32_t then) {
+  return static_cast<uint16_t>(now - then);
+}
+
+// The settling wait after quadrature is switched on or off. False when F1 ended it: the
+// scan is then stopped, the instrument's phase returned if it was half-way, and the pair
+// counts as measured with whatever the readings hold.
+bool settle(Program& p) {
+  ScanState& s = p.scan;
+  do {
+    SendCommand(p, kSettlingStatus);
+    ReadReply(p);
+  } while (p.replyBuffer.text[0] == '1');
+
+  const uint32_t start = p.platform.biosTicks();
+  while (ticksSince(p.platform.biosTicks(), start) < s.settleTicks) {
+    // Sleeps until the next tick or key when none waits. Keys other than F1 are lost.
+    int16_t code = 0;
+    bool ordinary = true;
+    p.platform.ReadKeyCode(code, ordinary);
+    if (!ordinary && code == scan::kF1) {
+      stopScan(p);
+      if (s.pairHalfway) {
+        SendCommand(p, kQuadratureOff);
+        s.pairHalfway = 0;
+      }
+      p.platform.Beep();
+      s.pairMeasured = 1;
+      return false;
+    }
+    if (ticksSince(p.platform.biosTicks(), start) >= s.settleTicks) break;
+    pollStep(p);
+    RefreshLockinPanel(p);
+  }
+  return true;
+}
+
+// The in-phase reading, quadrature on, the quadrature reading, quadrature off, each switch
+// followed by the settling wait; once per sample however many of the pair are recorded.
+void measurePair(Program& p) {
+  ScanState& s = p.scan;
+  if (s.pairMeasured) return;
+  s.inPhaseReading = readValue(p, kOutputCommand);
+  SendCommand(p, kQuadratureOn);
+  s.pairHalfway = 1;
+  if (!settle(p)) return;
+  s.quadratureReading = readValue(p, kOutputCommand);
+  SendCommand(p, kQuadratureOff);
+  s.pairHalfway = 0;
+  if (!settle(p)) return;
+  s.pairMeasured = 1;
+}
+
+float measure(Program& p, int code) {
+  ScanState& s = p.scan;
+  if (code == kMagnitude || code == kPhase) {
+    s.pairCode = static_cast<int16_t>(code);
+    measurePair(p);
+    const float x = s.inPhaseReading, y = s.quadratureReading;
+    if (code == kMagnitude) return std::sqrt(x * x + y * y);
+    return std::atan2(y, x) * kDegreesPerRadian + p.lockin.phase;
+  }
+  if (code == kOutput) return readValue(p, kOutputCommand);
+  if (code == kFrequency) return readValue(p, kFrequencyCommand);
+  std::string port(kMeasureCommands.substr(0, 3));
+  port[1] = static_cast<char>('0' + (code - kPortX1 + 1));
+  return readValue(p, port);
+}
+
+// "sample I TICKS V1 V2 V3", "-" for an empty trace.
+void logSample(Program& p, int i) {
+  EventLog& log = p.platform.log();
+  if (!log.active()) return;
+  const TraceStore& t = p.store;
+  std::string line = "sample " + std::to_string(i) + " " + std::to_string(t.sampleTicks[i]);
+  for (size_t k = 1; k <= 3; ++k) {
+    if (t.quantity[k] == kEmpty) {
+      line += " -";
+      continue;
+    }
+    char value[32];
+    std::snprintf(value, sizeof value, " %.7g", static_cast<double>(t.trace[k][i]));
+    line += value;
+  }
+  log.write(line);
+}
+
+void takeSample(Program& p) {
+  ScanState& s = p.scan;
+  TraceStore& t = p.store;
+  const int i = t.nextIndex;
+  if (i > TraceStore::kCapacity) {
+    // Nothing is ever written past the memory, whatever the header says.
+    t.memoryFull = 1;
+    stopSampling(p);
+    return;
+  }
+  s.handlerBusy = 1;
+  s.sampleMissed = 0;
+  {
+    HandlerDrawing drawing(p);
+    t.sampleTicks[i] = t.elapsedTicks;
+    for (size_t k = 3; k >= 1; --k) {
+      const int code = t.quantity[k];
+      if (code < 1 || code >= kEmpty) continue;
+      t.trace[k][i] = measure(p, code);
+      // A sample that fell due during a long measurement comes two ticks later.
+      if (s.sampleMissed == 1) sampleSoon(p);
+    }
+    rampStep(p);
+  }
+  s.pairMeasured = 0;
+  t.nextIndex = static_cast<int16_t>(i + 1);
+  if (t.nextIndex == TraceStore::kCapacity + 1) {
+    t.memoryFull = 1;
+    stopSampling(p);
+  }
+  s.handlerBusy = 0;
+  logSample(p, i);
+}
+
+}  // namespace
 
 void installTimerHooks(Program& p) {
   p.platform.ticks().install([&p] { onTick(p); });
@@ -20,12 +199,25 @@ void removeTimerHooks(Program& p) {
 
 void onTick(Program& p) {
   ScanState& s = p.scan;
-  if (s.samplingEnabled == 0) return;
-  p.store.elapsedTicks += 1;
-  s.sampleCountdown -= 1;
-  if (s.sampleCountdown >= 0) return;
-  s.sampleCountdown = static_cast<int16_t>(p.store.ticksPerSample - 1);
-  if (s.foregroundBusy || s.handlerBusy) s.sampleMissed = 1;
+  TraceStore& t = p.store;
+  if (s.samplingEnabled != 0) {
+    t.elapsedTicks += 1;
+    s.sampleCountdown = static_cast<int16_t>(s.sampleCountdown - 1);
+    if (s.sampleCountdown < 0) {
+      s.sampleCountdown = static_cast<int16_t>(t.ticksPerSample - 1);
+      if (s.foregroundBusy || s.handlerBusy) {
+        // No sample and no poll on this tick.
+        s.sampleMissed = 1;
+        return;
+      }
+      takeSample(p);
+    }
+  }
+  if (!s.handlerBusy && !s.foregroundBusy) {
+    s.handlerBusy = 1;
+    pollStep(p);
+    s.handlerBusy = 0;
+  }
 }
 
 void startSampling(Program& p) { p.scan.samplingEnabled = 0xFF; }
@@ -36,25 +228,5 @@ void sampleSoon(Program& p) { p.scan.sampleCountdown = 1; }
 
 void beginForegroundWork(Program& p) { p.scan.foregroundBusy = 1; }
 void endForegroundWork(Program& p) { p.scan.foregroundBusy = 0; }
-
-void stopScan(Program& p) {
-  stopSampling(p);
-  p.store.scanStopped = 1;
-  bool demo = p.link.transportSelector == 4;
-  if (!p.screen.titleShowing || demo) DrawRunStop(p, true);
-  p.scan.pollDivider = 2;
-}
-
-void runStop(Program&) {}
-
-void resetScan(Program&) {}
-
-void scanIdleStep(Program& p) {
-  TraceStore& t = p.store;
-  if (t.scanStopped == 0 && t.memoryFull == 1) {
-    stopScan(p);
-    DrawMemoryIndicator(p, true);
-  }
-}
 
 }  // namespace px

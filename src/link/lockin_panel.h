@@ -12,6 +12,8 @@ struct Program;
 void DrawLockinPanel(Program& p);
 // One refresh step; called from the idle step and from the settling waits.
 void RefreshLockinPanel(Program& p);
+// The offset line of the setup screen: "Offset =" and the value while Rel is on, else blanks.
+void DrawOffset(Program& p);
 
 // The display tables: sensitivity (6 characters, codes 1..24), TC1 (5, 1..11), TC2 (5, 1..3),
 // dynamic reserve (4, 1..3), Off/On (3, 1..2), reference status (8, 0..1), overload (8, 0..1).

@@ -3,7 +3,9 @@
 #include "link/transport.h"
 
 #include "link/demo_instrument.h"
+#include "link/gpib_transports.h"
 #include "link/link_config.h"
+#include "link/serial_transport.h"
 
 namespace px {
 
@@ -48,12 +50,13 @@ std::unique_ptr<Transport> makeTransport(int selector, std::string& error) {
     case TransportKind::kDemo:
       return makeDemoInstrument();
     case TransportKind::kCom1:
+      return makeSerialTransport(1);
     case TransportKind::kCom2:
+      return makeSerialTransport(2);
     case TransportKind::kNiGpib:
     case TransportKind::kCec9914:
     case TransportKind::kCec7210:
-      // The serial and GPIB lines are not built yet.
-      break;
+      return makeGpibTransport(kind);
   }
   error = std::string(transportName(kind)) + ": this transport is not available yet";
   return nullptr;

@@ -3,8 +3,12 @@
 // and turns a close request, the end of a script or a stop signal into the quit handler.
 #include "platform/platform.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,9 @@ constexpr double kBeepSeconds = 0.1;
 // A finished script whose program never asks for another key still ends after this much
 // program time.
 constexpr double kScriptGraceSeconds = 60.0;
+// Longest sleep on a device between two yields, so that the window and the script are
+// served while the program waits on the virtual clock (where no tick falls due).
+constexpr double kDeviceSliceSeconds = 0.05;
 
 double realSeconds() {
   using namespace std::chrono;
@@ -154,6 +161,33 @@ void Platform::idleUntil(double limit) {
 void Platform::sleepFor(double seconds) {
   const double end = clock_->now() + seconds;
   while (clock_->now() < end) idleUntil(end);
+}
+
+// --- waiting on a device ---------------------------------------------------------------------
+
+double Platform::monotonicSeconds() {
+  return realSeconds();
+}
+
+bool Platform::waitForDevice(int fd, DeviceWait direction, double deadlineSeconds) {
+  pollfd watch{};
+  watch.fd = fd;
+  watch.events = direction == DeviceWait::kRead ? POLLIN : POLLOUT;
+  for (;;) {
+    double waitSeconds = std::min(deadlineSeconds - realSeconds(), kDeviceSliceSeconds);
+    if (!clock_->isVirtual()) {
+      waitSeconds = std::min(waitSeconds, ticks_.nextTickTime() - clock_->now());
+    }
+    const int timeoutMs = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds * 1000)) : 0;
+    watch.revents = 0;
+    const int n = ::poll(&watch, 1, timeoutMs);
+    const int pollError = errno;
+    // The ticks that fell due while we slept go out now, before the caller goes on.
+    yield();
+    if (n > 0) return true;  // ready, or POLLHUP / POLLERR / POLLNVAL for the caller to see
+    if (n < 0 && pollError != EINTR) return true;
+    if (realSeconds() >= deadlineSeconds) return false;
+  }
 }
 
 // --- display -------------------------------------------------------------------------------

@@ -62,6 +62,18 @@ class Platform {
   void idle();                    // sleep until the next tick, input or script event; yield
   void sleepFor(double seconds);  // let time pass, yielding
 
+  // --- waiting on a device -----------------------------------------------------------
+  // Waits until the descriptor can be read (or written), yielding meanwhile: due ticks are
+  // delivered (nested, when the tick handler is the one waiting), the window's events and
+  // the script go on. Between yields it sleeps on the descriptor, never past the next tick,
+  // so the wait does not spin. A hang-up or an error on the descriptor counts as ready: the
+  // read or write that follows reports it. False when the deadline passed first. The
+  // deadline is on the monotonic real clock (monotonicSeconds()), whichever clock the
+  // program runs on, since a device answers in real time.
+  enum class DeviceWait { kRead, kWrite };
+  bool waitForDevice(int fd, DeviceWait direction, double deadlineSeconds);
+  static double monotonicSeconds();
+
   // --- console and ending ----------------------------------------------------------
   // Writes a line on the text console (standard output) and to the log.
   void console(std::string_view line);

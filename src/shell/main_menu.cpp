@@ -6,8 +6,12 @@
 // while stopped, everything works.
 #include "shell/main_menu.h"
 
+#include "acquisition/live_plot.h"
 #include "acquisition/scan_engine.h"
+#include "acquisition/select_y.h"
+#include "acquisition/time_base.h"
 #include "display/axes.h"
+#include "link/lockin_panel.h"
 #include "platform/platform.h"
 #include "shell/program.h"
 #include "shell/screen_helpers.h"
@@ -19,6 +23,12 @@ namespace {
 // The commands behind F2..F10.
 void runCommand(Program& p, int code) {
   switch (code) {
+    case 3:
+      selectY(p);
+      break;
+    case 5:
+      scaleX(p);
+      break;
     case 9:
       resetScan(p);
       break;
@@ -30,7 +40,13 @@ void runCommand(Program& p, int code) {
 }
 
 // The live plot's keys and the trace toggles, only while the scan is stopped.
-void plotKey(Program&, int) {}
+void plotKey(Program& p, int code) {
+  if (code == 13 || code == 15 || code == 17 || code == 19) {
+    scrollKey(p, code);
+  } else if (code >= 21 && code <= 23) {
+    toggleShown(p, code - 20);
+  }
+}
 
 }  // namespace
 
@@ -79,6 +95,7 @@ void DrawMainScreen(Program& p) {
   }
   drawTimeAxis(p);
   DrawWindowTime(p);
+  DrawLockinPanel(p);
 }
 
 void DrawMenu(Program& p) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "acquisition/plot_state.h"
 #include "acquisition/scan_state.h"
 #include "acquisition/trace_store.h"
 #include "link/link_config.h"
@@ -30,6 +31,7 @@ struct Program {
   ScreenState screen;
   TraceStore store;
   ScanState scan;
+  PlotState plot;
   LockinState lockin;
   ReplyBuffer replyBuffer;
   std::unique_ptr<Transport> transport;

@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include "acquisition/scan_engine.h"
+#include "acquisition/select_y.h"
 #include "acquisition/time_base.h"
 #include "link/lockin_link.h"
 #include "platform/adaptors.h"
@@ -143,6 +144,7 @@ void SetUpScreen(Program& p) {
   removeTimerHooks(p);
   p.screen.titleShowing = false;
 
+  selectY(p, true);
   DrawMainScreen(p);
   DrawMenu(p);
   installTimerHooks(p);

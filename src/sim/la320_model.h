@@ -41,6 +41,44 @@ struct FrontPanel {
   bool unlocked = false;     // reference unlock ("y2")
 };
 
+// How the model answers (the reply texts are those of reply_formats.h):
+//
+//   command            reply / effect
+//   "q"                the output: amplitude * cos(signal phase - reference phase), shifted
+//                      by 90 degrees while "k19" holds, through the time constants, minus
+//                      the Rel offset when Rel is on, plus noise; the offset itself while
+//                      "s1" / "S1" holds
+//   "f"                the reference frequency
+//   "x1".."x6"         the ports X1-X4, and the D/A outputs X5, X6
+//   "k19" / "k20"      quadrature on / off (the reference turns by 90 degrees)
+//   "p" / "p<deg>"     the reference phase / set it (held in -180.0 .. 180.0; setting the
+//                      phase also ends the quadrature state)
+//   "g" / "g<n>"       sensitivity 1..24
+//   "t1" / "t1,<n>"    pre-filter time constant 1..11
+//   "t2" / "t2,<n>"    post-filter time constant digit 0..2
+//   "b", "l1", "l2"    band-pass, line and twice-line filter 0/1 ("b<n>", "l1,<n>", "l2,<n>")
+//   "d" / "d<n>"       dynamic reserve digit 0..2
+//   "e" / "e<n>"       expand 0/1
+//   "a" / "a<n>"       Rel 0/1; switching it on takes the present output as the offset
+//   "y1"               1 when the last sensitivity or dynamic reserve change was refused
+//   "y2"               1 while the reference is unlocked (a front-panel state)
+//   "y3"               1 while the output has not settled after a change
+//   "y4"               1 when |output| exceeds the full scale (a tenth of it with expand)
+//   "S", "M", "R"      stored values, set with "n<n>", "m<n>", "r<n>"
+//   "O"                1 while an offset is in use (Rel on); "O1,<text>" sets the offset
+//                      from its text and switches Rel on, "O0" switches it off
+//   "s1" / "s0", "S1" / "S0"   "q" answers the offset / the output again
+//   "w<n>", "j<n>"     accepted (line pacing and terminator), no effect
+//   ""                 nothing
+//
+// Refusal rule: high dynamic reserve ("d2") is not possible on the three most sensitive
+// ranges (codes 1..3, 10 nV .. 50 nV): "d2" there and "g1".."g3" with high reserve are
+// refused, as is a code out of range; the refused setting is not taken.
+// Settling: a change of the reference phase, the quadrature state, the sensitivity, a time
+// constant or the signal itself counts as a step; "y3" answers 1 until 5 * (tc1 + tc2) have
+// passed since the last step. The output follows two first-order stages (tc1, then tc2).
+// A change made through panel() or signal() between two lines counts as made at the time
+// of the earlier line.
 class La320Model {
  public:
   explicit La320Model(const SignalSettings& signal = {}, uint32_t seed = 1);
@@ -49,25 +87,52 @@ class La320Model {
   // one line separated by ";". Returns the reply line (without CR), or nothing when none of
   // the commands asks for a reply (setting commands, unknown commands). timeSeconds is the
   // model's clock: the output settles towards its new value through the time constants.
+  // When several commands on one line answer, their replies are joined by ",".
   std::optional<std::string> handleLine(std::string_view line, double timeSeconds);
 
   FrontPanel& panel() { return panel_; }
   const FrontPanel& panel() const { return panel_; }
   SignalSettings& signal() { return signal_; }
 
+  bool quadrature() const { return quadrature_; }
+  // The output (without noise and before Rel) as of the last line handled.
+  double filteredOutputV() const { return stage2_; }
+
   // Full-scale sensitivity in volts for a code 1..24.
   static double fullScaleV(int sensitivity);
   // Time constants in seconds.
   static double tc1Seconds(int tc1);
   static double tc2Seconds(int digit);
+  // How long the output takes to settle with the present time constants.
+  double settleSeconds() const;
 
  private:
+  // What a step of the output is measured against: the settings that move it.
+  struct Snapshot {
+    int sensitivity, tc1, tc2;
+    double phaseDeg;
+    bool quadrature;
+    double targetV;
+    bool operator==(const Snapshot&) const = default;
+  };
+  std::optional<std::string> handleCommand(std::string_view command);
+  double targetV() const;  // where the output goes with the present settings and signal
+  double readingV();       // one "q" reading
+  bool overloaded() const;
+  void advanceTo(double timeSeconds);
+  void noteChanges();
+  Snapshot snapshot() const;
+
   FrontPanel panel_;
   SignalSettings signal_;
   std::mt19937 random_;
   bool quadrature_ = false;      // between "k19" and "k20"
-  double lastChangeTime_ = 0;    // when the output last stepped (phase, sensitivity, k19 ...)
+  bool offsetReadout_ = false;   // between "s1" and "s0"
+  bool lastChangeRefused_ = false;
+  double lastChangeTime_ = -1e9; // when the output last stepped (phase, sensitivity, k19 ...)
   double now_ = 0;
+  double stage1_ = 0, stage2_ = 0;  // the two filter stages
+  Snapshot last_{};
 };
 
 }  // namespace px::sim

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,17 @@ bool SdlBackend::open(const std::string& title, int width, int height, std::stri
       error = SDL_GetError();
       return false;
     }
+    // With no display SDL falls back to drawing off screen, where nobody could see the
+    // program or type to it; that is only wanted when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || *asked == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      error = "no display to show it on (DISPLAY is not set)";
+      return false;
+    }
     videoStarted_ = true;
   }
 
@@ -82,7 +94,8 @@ bool SdlBackend::open(const std::string& title, int width, int height, std::stri
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // No vsync: a present must never hold up the program.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  renderer_ =
+      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     error = std::string("no renderer: ") + SDL_GetError();
@@ -138,8 +151,8 @@ void SdlBackend::draw() {
     const int ew = frameW_ * k.kx, eh = frameH_ * k.ky;
     if (enlarged_ == nullptr || ew != enlargedW_ || eh != enlargedH_) {
       if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-      enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, ew, eh);
+      enlarged_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ew, eh);
       enlargedW_ = ew;
       enlargedH_ = eh;
       if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
@@ -175,10 +188,15 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
+          case SDL_WINDOWEVENT_CLOSE:
+            closeRequested = true;
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: redraw = true; break;
-          default: break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw = true;
+            break;
+          default:
+            break;
         }
         break;
       case SDL_RENDER_DEVICE_RESET:  // every texture is gone
@@ -224,7 +242,9 @@ void SdlBackend::close() {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> makeSdlBackend() {
+  return std::make_unique<SdlBackend>();
+}
 
 }  // namespace px
 
@@ -236,5 +256,7 @@ std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(
 #if defined(__SANITIZE_ADDRESS__) || defined(PX_LEAK_CHECKED)
 // Sanitizer builds: SDL's attempt to reach the desktop's D-Bus session leaves one block
 // inside libdbus behind when there is no session bus (a build machine, a virtual display).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
 #endif

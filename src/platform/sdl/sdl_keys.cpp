@@ -47,10 +47,10 @@ struct KeypadKey {
 };
 
 constexpr KeypadKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, scan::kHome, '7'}, {SDL_SCANCODE_KP_8, scan::kUp, '8'},
-    {SDL_SCANCODE_KP_9, scan::kPgUp, '9'}, {SDL_SCANCODE_KP_4, scan::kLeft, '4'},
+    {SDL_SCANCODE_KP_7, scan::kHome, '7'},  {SDL_SCANCODE_KP_8, scan::kUp, '8'},
+    {SDL_SCANCODE_KP_9, scan::kPgUp, '9'},  {SDL_SCANCODE_KP_4, scan::kLeft, '4'},
     {SDL_SCANCODE_KP_6, scan::kRight, '6'}, {SDL_SCANCODE_KP_1, scan::kEnd, '1'},
-    {SDL_SCANCODE_KP_2, scan::kDown, '2'}, {SDL_SCANCODE_KP_3, scan::kPgDn, '3'},
+    {SDL_SCANCODE_KP_2, scan::kDown, '2'},  {SDL_SCANCODE_KP_3, scan::kPgDn, '3'},
 };
 
 const KeypadKey* keypadKeyFor(SDL_Scancode code) {
@@ -60,26 +60,26 @@ const KeypadKey* keypadKeyFor(SDL_Scancode code) {
   return nullptr;
 }
 
-// The digit of an Alt code: 2, 4, 6 or 8 on the main row or on the keypad.
-char altDigitFor(const SDL_Keysym& keysym) {
-  switch (keysym.sym) {
-    case SDLK_2: return '2';
-    case SDLK_4: return '4';
-    case SDLK_6: return '6';
-    case SDLK_8: return '8';
-    default: break;
+// The keys of the Alt codes: 2, 4, 6 and 8 on the main row (by position, whatever the
+// layout prints on them) and on the keypad.
+struct AltDigitKey {
+  SDL_Scancode mainRow;
+  SDL_Scancode keypad;
+  char digit;
+};
+
+constexpr AltDigitKey kAltDigitKeys[] = {
+    {SDL_SCANCODE_2, SDL_SCANCODE_KP_2, '2'},
+    {SDL_SCANCODE_4, SDL_SCANCODE_KP_4, '4'},
+    {SDL_SCANCODE_6, SDL_SCANCODE_KP_6, '6'},
+    {SDL_SCANCODE_8, SDL_SCANCODE_KP_8, '8'},
+};
+
+char altDigitFor(SDL_Scancode code) {
+  for (const AltDigitKey& k : kAltDigitKeys) {
+    if (k.mainRow == code || k.keypad == code) return k.digit;
   }
-  switch (keysym.scancode) {
-    case SDL_SCANCODE_2:
-    case SDL_SCANCODE_KP_2: return '2';
-    case SDL_SCANCODE_4:
-    case SDL_SCANCODE_KP_4: return '4';
-    case SDL_SCANCODE_6:
-    case SDL_SCANCODE_KP_6: return '6';
-    case SDL_SCANCODE_8:
-    case SDL_SCANCODE_KP_8: return '8';
-    default: return 0;
-  }
+  return 0;
 }
 
 // Set-1 scan codes of the letters A..Z, in SDL's (alphabetical) order.
@@ -145,42 +145,72 @@ std::optional<KeyStroke> extendedKeyFor(SDL_Keycode sym) {
 }
 
 uint8_t pcScanCodeFor(SDL_Scancode code) {
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return kLetterScanCodes[code - SDL_SCANCODE_A];
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
+    return kLetterScanCodes[code - SDL_SCANCODE_A];
   if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0) {
     return static_cast<uint8_t>(0x02 + (code - SDL_SCANCODE_1));  // 1..9, 0 are 02h..0Bh
   }
   switch (code) {
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_TAB: return 0x0F;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_MINUS:
+      return 0x0C;
+    case SDL_SCANCODE_EQUALS:
+      return 0x0D;
+    case SDL_SCANCODE_TAB:
+      return 0x0F;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 0x1B;
+    case SDL_SCANCODE_SEMICOLON:
+      return 0x27;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 0x28;
+    case SDL_SCANCODE_GRAVE:
+      return 0x29;
     case SDL_SCANCODE_BACKSLASH:
-    case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_NONUSHASH:
+      return 0x2B;
+    case SDL_SCANCODE_COMMA:
+      return 0x33;
+    case SDL_SCANCODE_PERIOD:
+      return 0x34;
     case SDL_SCANCODE_SLASH:
-    case SDL_SCANCODE_KP_DIVIDE: return 0x35;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    default: return 0;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return 0x37;
+    case SDL_SCANCODE_SPACE:
+      return 0x39;
+    case SDL_SCANCODE_KP_7:
+      return 0x47;
+    case SDL_SCANCODE_KP_8:
+      return 0x48;
+    case SDL_SCANCODE_KP_9:
+      return 0x49;
+    case SDL_SCANCODE_KP_MINUS:
+      return 0x4A;
+    case SDL_SCANCODE_KP_4:
+      return 0x4B;
+    case SDL_SCANCODE_KP_5:
+      return 0x4C;
+    case SDL_SCANCODE_KP_6:
+      return 0x4D;
+    case SDL_SCANCODE_KP_PLUS:
+      return 0x4E;
+    case SDL_SCANCODE_KP_1:
+      return 0x4F;
+    case SDL_SCANCODE_KP_2:
+      return 0x50;
+    case SDL_SCANCODE_KP_3:
+      return 0x51;
+    case SDL_SCANCODE_KP_0:
+      return 0x52;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 0x53;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return 0x56;
+    default:
+      return 0;
   }
 }
 
@@ -230,7 +260,7 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& key, KeyBuffer& keys) {
   // Auto-repeat arrives as further key-down events and types the key again, as the BIOS
   // typematic does.
   if (keysym.mod & KMOD_ALT) {
-    if (const char digit = altDigitFor(keysym)) {
+    if (const char digit = altDigitFor(keysym.scancode)) {
       keys.push(KeyStroke{static_cast<uint8_t>(digit - '0'), 0});
       suppressedText_ = digit;
       return;

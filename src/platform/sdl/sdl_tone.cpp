@@ -10,9 +10,9 @@ namespace px {
 namespace {
 
 constexpr int kWantedRateHz = 48000;
-constexpr int kBufferSamples = 512;          // about 11 ms: the tone starts promptly
-constexpr int16_t kAmplitude = 4000;         // well below full scale: a beep, not a blast
-constexpr uint64_t kDrainMarginMs = 150;     // lets the last buffers play before pausing
+constexpr int kBufferSamples = 512;       // about 11 ms: the tone starts promptly
+constexpr int16_t kAmplitude = 4000;      // well below full scale: a beep, not a blast
+constexpr uint64_t kDrainMarginMs = 150;  // lets the last buffers play before pausing
 
 }  // namespace
 

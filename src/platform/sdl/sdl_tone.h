@@ -35,8 +35,8 @@ class TonePlayer {
   uint64_t pauseAtMs_ = 0;
 
   // Shared with the audio thread (under the device lock).
-  double phase_ = 0;       // position within one period, 0..1
-  double step_ = 0;        // periods per sample
+  double phase_ = 0;  // position within one period, 0..1
+  double step_ = 0;   // periods per sample
   int64_t samplesLeft_ = 0;
 };
 

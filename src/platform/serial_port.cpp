@@ -1,0 +1,138 @@
+// The serial device behind COM1 / COM2, through termios. What the original did to the 8250
+// (BIOS initialisation, divisor 6 for 19200 baud, line control 8N2, modem control DTR, RTS,
+// then one read of the line status and the data register to clear what was pending) is
+// done here with the terminal settings, the modem-control ioctl and an input flush.
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace px {
+
+std::string comDevicePath(int port) {
+  const char* name = port == 1 ? "PX730_COM1" : "PX730_COM2";
+  const char* value = std::getenv(name);
+  if (value != nullptr && *value != '\0') return value;
+  return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
+}
+
+namespace {
+
+// The line: raw bytes both ways, 19200 baud, 8 data bits, no parity, 2 stop bits, no
+// hardware or software flow control, modem status lines ignored, receiver on.
+bool applyLineSettings(int fd) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return false;
+  cfmakeraw(&t);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
+  t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, B19200);
+  cfsetospeed(&t, B19200);
+  return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+}  // namespace
+
+bool SerialPort::open(const std::string& path, std::string& error) {
+  close();
+  path_ = path;
+  failure_ = OpenFailure::kNone;
+  auto fail = [&](OpenFailure why, const std::string& reason) {
+    failure_ = why;
+    error = reason;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return false;
+  };
+
+  fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    const int e = errno;
+    const std::string head = "cannot open " + path + ": ";
+    switch (e) {
+      case ENOENT:
+      case ENODEV:
+      case ENXIO:
+        return fail(OpenFailure::kMissing, head + std::strerror(e));
+      case EACCES:
+      case EPERM:
+        return fail(OpenFailure::kPermission,
+                    head + std::strerror(e) +
+                        "; add the user to the dialout group (sudo usermod -aG dialout $USER)"
+                        " and log in again");
+      case EBUSY:
+        return fail(OpenFailure::kBusy, head + "the device is busy (another program is using it)");
+      default:
+        return fail(OpenFailure::kOther, head + std::strerror(e));
+    }
+  }
+  if (!isatty(fd_)) {
+    return fail(OpenFailure::kNotSerial, "cannot use " + path + ": it is not a serial device");
+  }
+  // Another program that holds the device (a terminal program, a second PX730) shows up as
+  // a lock we cannot take; exclusive mode then keeps later opens away from it.
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      return fail(OpenFailure::kBusy,
+                  "cannot open " + path + ": the device is busy (another program is using it)");
+    }
+  }
+  ioctl(fd_, TIOCEXCL);
+  if (!applyLineSettings(fd_)) {
+    const int e = errno;
+    ioctl(fd_, TIOCNXCL);
+    return fail(OpenFailure::kOther,
+                "cannot set up " + path + " for 19200 baud 8N2: " + std::strerror(e));
+  }
+  // DTR and RTS on. A pseudo-terminal has no modem lines and refuses this; that is harmless.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ioctl(fd_, TIOCMBIS, &lines);
+  // Whatever arrived before we took the line is not a reply to us.
+  tcflush(fd_, TCIFLUSH);
+  return true;
+}
+
+void SerialPort::close() {
+  if (fd_ < 0) return;
+  ioctl(fd_, TIOCNXCL);  // the device stays open elsewhere (la320sim's terminal, say)
+  ::close(fd_);
+  fd_ = -1;
+}
+
+SerialPort::Io SerialPort::readByte(char& c) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, &c, 1);
+    if (n == 1) return Io::kDone;
+    if (n == 0) return Io::kGone;  // hang-up: the far end closed the line
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::kWouldBlock;
+    return Io::kGone;
+  }
+}
+
+SerialPort::Io SerialPort::write(std::string_view bytes, size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Io::kWouldBlock;
+    return Io::kGone;
+  }
+  return Io::kDone;
+}
+
+}  // namespace px

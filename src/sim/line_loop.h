@@ -1,0 +1,35 @@
+// Serves a LineServer on an open file descriptor in real time (the monotonic clock): bytes
+// read from the descriptor go to the server, reply bytes are written as they fall due. The
+// loop sleeps in ppoll until input, the next due byte, or a signal, so it never spins.
+#pragma once
+
+#include <signal.h>
+
+#include <csignal>
+#include <string>
+
+#include "sim/line_server.h"
+
+namespace px::sim {
+
+struct LineLoopOptions {
+  // A pseudo-terminal's master reports a hang-up while nobody holds the other side (the
+  // program closed it, or has not opened it yet): then the loop drops what was half done
+  // and looks again every hangUpPollMs, until the other side is back. Off for a real
+  // device, where a hang-up ends the loop with an error.
+  bool waitOnHangUp = true;
+  int hangUpPollMs = 20;
+  // The signal mask while the loop sleeps: the caller blocks its stop signals and passes a
+  // mask without them, so that a signal can only arrive while the loop sleeps.
+  const sigset_t* sleepMask = nullptr;
+};
+
+// Runs until stop is set (by the caller's signal handler). False with a reason when the
+// descriptor failed.
+bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& stop,
+                 const LineLoopOptions& options, std::string& error);
+
+// Seconds on the monotonic clock.
+double monotonicSeconds();
+
+}  // namespace px::sim

@@ -1,0 +1,232 @@
+// la320sim as px730 meets it: a link in a folder that opens as a raw serial line and
+// answers, keeps answering when the line is closed and opened again, paces its characters,
+// writes its log, sleeps while nobody is connected, ends on SIGTERM and SIGINT removing the
+// link, and refuses a bad command line.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+
+namespace px {
+namespace {
+
+using px::testing::RunResult;
+using px::testing::TempFolder;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSim = std::string(PX730_BIN_DIR) + "/la320sim";
+
+// A running la320sim on a link in its own folder; killed (SIGKILL) if the test leaves it.
+class Simulator {
+ public:
+  Simulator(const TempFolder& folder, std::vector<std::string> extra) : folder_(folder) {
+    link_ = (folder / "com1").string();
+    std::vector<std::string> args = {kSim, "--link", link_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::string out = (folder / "sim.out").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(kSim.c_str(), argv.data());
+      _exit(127);
+    }
+    // The link appears once the pseudo-terminal is ready.
+    const auto limit = Clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::is_symlink(link_) && Clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Sends the signal and waits for the exit status (-1 when it did not exit normally).
+  int stop(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // User and system CPU time the process has used, in seconds.
+  double cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+      if (i == 14 || i == 15) ticks += std::stol(field);
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  const std::string& link() const { return link_; }
+  std::string output() const { return folder_.read("sim.out"); }
+
+ private:
+  const TempFolder& folder_;
+  std::string link_;
+  pid_t pid_ = -1;
+};
+
+// The other end of the link, opened as px730 opens a serial line: raw, 19200 8N2.
+class SerialEnd {
+ public:
+  explicit SerialEnd(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return;
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    cfsetspeed(&t, B19200);
+    t.c_cflag |= CSTOPB | CLOCAL | CREAD;
+    tcsetattr(fd_, TCSANOW, &t);
+  }
+  ~SerialEnd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool isOpen() const { return fd_ >= 0; }
+  // Writes the line and its CR, reads up to the reply's CR; "<timeout>" after a second.
+  std::string exchange(const std::string& line, double* seconds = nullptr) {
+    const std::string bytes = line + "\r";
+    const auto start = Clock::now();
+    if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      return "<write failed>";
+    }
+    std::string reply;
+    while (true) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) return "<timeout>";
+      char c;
+      if (read(fd_, &c, 1) != 1) continue;
+      if (c == '\r') break;
+      reply += c;
+    }
+    if (seconds) seconds[0] = std::chrono::duration<double>(Clock::now() - start).count();
+    return reply;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(La320Sim, GivenALinkWhenOpenedAsASerialLineThenTheInstrumentAnswers) {
+  TempFolder folder("la320sim");
+  Simulator sim(folder, {"--frequency", "1250", "--amplitude", "2e-3", "--phase", "0",
+                         "--x3", "1.5", "--log", (folder / "sim.log").string()});
+  ASSERT_TRUE(std::filesystem::is_symlink(sim.link())) << sim.output();
+  {
+    SerialEnd line(sim.link());
+    ASSERT_TRUE(line.isOpen());
+    EXPECT_EQ(line.exchange("f"), "1.2500E3");
+    EXPECT_EQ(line.exchange("q"), "2.000E-03");
+    EXPECT_EQ(line.exchange("x3"), "1.500");
+    EXPECT_EQ(line.exchange("g9;g"), "9");
+  }
+  // px730 restarts: the line is closed and opened again, and the instrument kept its state.
+  SerialEnd again(sim.link());
+  ASSERT_TRUE(again.isOpen());
+  EXPECT_EQ(again.exchange("g"), "9");
+  EXPECT_EQ(sim.stop(SIGTERM), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "com1"));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "com1"));
+
+  const std::string log = folder.read("sim.log");
+  EXPECT_NE(log.find(" received \"f\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" reply \"1.2500E3\"\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" reply \"9\"\n"), std::string::npos) << log;
+}
+
+TEST(La320Sim, GivenAStopSignalThenItEndsCleanlyAndRemovesItsLink) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    TempFolder folder("la320sim_stop");
+    Simulator sim(folder, {});
+    ASSERT_TRUE(std::filesystem::is_symlink(sim.link())) << sim.output();
+    // connected or not, it stops
+    std::optional<SerialEnd> line;
+    if (signal == SIGTERM) line.emplace(sim.link());
+    EXPECT_EQ(sim.stop(signal), 0) << signal;
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "com1")) << signal;
+  }
+}
+
+TEST(La320Sim, GivenPaceThenAnExchangeTakesAtLeastItsWireTime) {
+  TempFolder folder("la320sim_pace");
+  Simulator sim(folder, {"--pace"});
+  SerialEnd line(sim.link());
+  ASSERT_TRUE(line.isOpen()) << sim.output();
+  line.exchange("f");  // the first exchange also finds the line open
+  double seconds = 0;
+  EXPECT_EQ(line.exchange("q", &seconds), "8.660E-04");
+  // "q" CR out, "8.660E-04" CR back: 12 characters of 11 bits at 19200 baud.
+  EXPECT_GE(seconds, 12 * 11.0 / 19200.0 - 1e-4);
+}
+
+TEST(La320Sim, GivenNobodyOnTheLineThenItSleeps) {
+  TempFolder folder("la320sim_idle");
+  Simulator sim(folder, {});
+  {
+    SerialEnd line(sim.link());  // connect and leave: the pseudo-terminal hangs up
+    ASSERT_EQ(line.exchange("b"), "0") << sim.output();
+  }
+  const double before = sim.cpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(sim.cpuSeconds() - before, 0.25) << "waiting for the line must not spin";
+  SerialEnd back(sim.link());
+  EXPECT_EQ(back.exchange("b"), "0");
+}
+
+TEST(La320Sim, GivenABadCommandLineThenItSaysWhyAndFails) {
+  TempFolder folder("la320sim_bad");
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{}, "--link PATH or --device DEV"},
+      {{"--link", "a", "--device", "b"}, "--link PATH or --device DEV"},
+      {{"--link", "a", "--bogus", "1"}, "unknown option --bogus"},
+      {{"--link", "a", "--fault", "sometimes"}, "unknown fault"},
+      {{"--link", "a", "--amplitude", "big"}, "wants a number"},
+      {{"--link"}, "needs a value"},
+      {{"--device", "/nonexistent/ttyS9"}, "cannot open /nonexistent/ttyS9"},
+      {{"--device", "/dev/null"}, "/dev/null is not a serial line"},
+      {{"--link", "/nonexistent/dir/com1"}, "cannot make the link"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = px::testing::runProgram("la320sim", c.args, folder.path(), "", 10);
+    EXPECT_NE(r.status, 0) << c.says;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+  folder.write("plain", "x");
+  const RunResult r = px::testing::runProgram("la320sim", {"--link", "plain"}, folder.path());
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(folder.read("plain"), "x") << "a file in the way is left alone";
+
+  const RunResult help = px::testing::runProgram("la320sim", {"--help"}, folder.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--fault KIND"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace px

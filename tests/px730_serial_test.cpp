@@ -1,0 +1,240 @@
+// PX730 on the serial line with la320sim at the other end, in scripted runs on the real
+// clock: the greeting and the main screen, a line that falls silent or whose far end is
+// killed, replies the instrument should never send, and the devices that cannot be opened.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+#include "la320sim_process.h"
+#include "png_reader.h"
+#include "run_program.h"
+
+namespace px {
+namespace {
+
+using testing::La320simProcess;
+using testing::Picture;
+using testing::RunResult;
+using testing::TempFolder;
+
+// Record 1 starts with the transport selector.
+std::string configFor(int selector) {
+  char record[32];
+  std::snprintf(record, sizeof record, "%5d    0    0    0C\r\n", selector);
+  return std::string(record) + "49152  696    0    0\r\n    0   15   10   11   14\r\n";
+}
+
+const char* const kLinkLost =
+    "Communication with the LA320 has been lost!\n\n Please check the connection and try again\n";
+
+std::string binDir() {
+  return PX730_BIN_DIR;
+}
+
+RunResult runPx730(const TempFolder& folder, const std::string& script, const std::string& env) {
+  folder.write("run.script", script);
+  return testing::runProgram("px730",
+                             {"--script", "run.script", "--clock", "real", "--log", "run.log"},
+                             folder.path(), env);
+}
+
+std::string envFor(const std::string& variable, const std::string& device, int timeoutMs = 0) {
+  std::string env = variable + "=" + testing::shellQuote(device) + " ";
+  if (timeoutMs > 0) env += "PX730_REPLY_TIMEOUT_MS=" + std::to_string(timeoutMs) + " ";
+  return env;
+}
+
+// The program time of the first log line that starts with the event, and of the last
+// "send" line before it; -1 when there is none.
+struct LogTimes {
+  double event = -1;
+  double lastSendBefore = -1;
+};
+
+LogTimes findInLog(const std::string& log, const std::string& event) {
+  LogTimes t;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    const double time = std::stod(line.substr(0, blank));
+    const std::string what = line.substr(blank + 1);
+    if (what.rfind(event, 0) == 0) {
+      t.event = time;
+      return t;
+    }
+    if (what.rfind("send ", 0) == 0) t.lastSendBefore = time;
+  }
+  return t;
+}
+
+void expectNoSanitizerReport(const RunResult& r) {
+  EXPECT_EQ(r.output.find("AddressSanitizer"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+}
+
+struct ComLine {
+  int selector;
+  const char* variable;
+};
+
+class Px730OnTheSerialLine : public ::testing::TestWithParam<ComLine> {};
+
+TEST_P(Px730OnTheSerialLine, GreetsLa320simShowsTheMainScreenAndEndsWithTheScript) {
+  TempFolder folder("px730_serial");
+  La320simProcess sim(binDir(), folder / "lockin", {"--log", (folder / "sim.log").string()});
+  ASSERT_TRUE(sim.ready()) << "la320sim must be built beside px730";
+  folder.write("PX730.CFG", configFor(GetParam().selector));
+
+  RunResult r = runPx730(folder, "wait 3.5\nshot main.png\n",
+                         envFor(GetParam().variable, sim.link().string()));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("End of PX730 Program"), std::string::npos) << r.output;
+  expectNoSanitizerReport(r);
+
+  // The greeting went over the line, and the instrument's answer to "b" came back.
+  const std::string log = folder.read("run.log");
+  std::vector<std::string> events;  // the log without its time stamps
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) events.push_back(line.substr(line.find(' ') + 1));
+  const auto greeting = std::find(events.begin(), events.end(), "send \"\"");
+  ASSERT_GE(std::distance(greeting, events.end()), 5) << log;
+  EXPECT_EQ(std::vector<std::string>(greeting, greeting + 5),
+            (std::vector<std::string>{"send \"\"", "send \"\"", "send \"w0;j13\"", "send \"b\"",
+                                      "reply \"0\""}))
+      << log;
+  const std::string simLog = folder.read("sim.log");
+  EXPECT_NE(simLog.find("received \"w0;j13\""), std::string::npos) << simLog;
+
+  Picture main;
+  ASSERT_TRUE(testing::readPicture((folder / "main.png").string(), main));
+  auto at = [&](int x, int y) { return main.at(x * 640 / 720, y * 350 / 348); };
+  EXPECT_EQ(at(2, 252), 0xFF55FFu) << "logo box";
+  EXPECT_EQ(at(300, 45), 0xFFFFFFu) << "plot frame";
+  EXPECT_EQ(at(482, 257), 0xFFFFFFu) << "the menu's key column";
+  EXPECT_NE(at(205, 104), 0xFFFFFFu) << "no demonstration notice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Px730OnTheSerialLine,
+                         ::testing::Values(ComLine{1, "PX730_COM1"}, ComLine{0, "PX730_COM2"}));
+
+TEST(Px730SerialFaults, ALineThatFallsSilentIsLostAfterTheTimeBound) {
+  TempFolder folder("px730_silent");
+  La320simProcess sim(binDir(), folder / "lockin", {"--fault", "silent-after=3"});
+  ASSERT_TRUE(sim.ready());
+  folder.write("PX730.CFG", configFor(1));
+  constexpr int kBoundMs = 300;
+  RunResult r = runPx730(folder, "wait 8\n", envFor("PX730_COM1", sim.link().string(), kBoundMs));
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(kLinkLost), std::string::npos) << r.output;
+
+  // The lost link starts with the first of its beeps.
+  const LogTimes t = findInLog(folder.read("run.log"), "beep");
+  ASSERT_GE(t.event, 0);
+  ASSERT_GE(t.lastSendBefore, 0);
+  const double waited = t.event - t.lastSendBefore;
+  EXPECT_GE(waited, kBoundMs / 1000.0);
+  EXPECT_LT(waited, kBoundMs / 1000.0 + 0.5);
+}
+
+TEST(Px730SerialFaults, AKilledLa320simIsALostLinkAtOnceNotAfterTheTimeBound) {
+  TempFolder folder("px730_killed");
+  La320simProcess sim(binDir(), folder / "lockin");
+  ASSERT_TRUE(sim.ready());
+  folder.write("PX730.CFG", configFor(1));
+  // A bound far longer than the run needs: only noticing the hang-up ends it in time.
+  constexpr int kBoundMs = 20000;
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    sim.stop(SIGKILL);
+  });
+  RunResult r = runPx730(folder, "wait 15\n", envFor("PX730_COM1", sim.link().string(), kBoundMs));
+  killer.join();
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(kLinkLost), std::string::npos) << r.output;
+  expectNoSanitizerReport(r);
+
+  const LogTimes t = findInLog(folder.read("run.log"), "beep");
+  ASSERT_GE(t.event, 0);
+  EXPECT_GT(t.event, 3.0) << "the link worked until the kill";
+  EXPECT_LT(t.event - t.lastSendBefore, 0.5);
+}
+
+// Given la320sim answering badly, When PX730 talks to it, Then the run ends by itself,
+// cleanly or with the lost link, and nothing is written past the reply buffer.
+class Px730BadReplies : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Px730BadReplies, NeverCrashOrHangTheProgram) {
+  TempFolder folder("px730_badreply");
+  La320simProcess sim(binDir(), folder / "lockin", {"--fault", GetParam()});
+  ASSERT_TRUE(sim.ready());
+  folder.write("PX730.CFG", configFor(1));
+  RunResult r = runPx730(folder, "wait 2\n", envFor("PX730_COM1", sim.link().string(), 300));
+  ASSERT_TRUE(r.status == 0 || r.status == 1) << r.output;
+  if (r.status == 1) {
+    EXPECT_NE(r.output.find(kLinkLost), std::string::npos) << r.output;
+  }
+  expectNoSanitizerReport(r);
+  // A reply line in the log is never longer than the buffer (127 characters, escapes
+  // aside: each \xNN stands for one).
+  std::istringstream log(folder.read("run.log"));
+  std::string line;
+  while (std::getline(log, line)) {
+    const size_t at = line.find(" reply \"");
+    if (at == std::string::npos) continue;
+    std::string text = line.substr(at + 8, line.size() - at - 9);
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++chars) {
+      if (text.compare(i, 2, "\\x") == 0) i += 3;
+    }
+    EXPECT_LE(chars, 127u) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Px730BadReplies, ::testing::Values("garble", "no-cr", "long-reply"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           for (char& c : n) c = c == '-' ? '_' : c;
+                           return n;
+                         });
+
+TEST(Px730SerialOpen, AMissingDeviceIsNamedOnTheConsoleBeforeAnyWindow) {
+  TempFolder folder("px730_nodev");
+  folder.write("PX730.CFG", configFor(1));
+  RunResult r = runPx730(folder, "wait 1\n", envFor("PX730_COM1", "/nonexistent/ttyUSB7"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            "RS-232 on COM1: cannot open /nonexistent/ttyUSB7: No such file or directory\n"
+            "Stop - Program terminated.\n");
+}
+
+TEST(Px730SerialOpen, ADeviceWithoutPermissionSaysToJoinTheDialoutGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run px730 as an unprivileged user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ASSERT_EQ(chmod(name, 0600), 0);
+  TempFolder folder("px730_noperm");
+  folder.write("PX730.CFG", configFor(6));
+  folder.write("run.script", "wait 1\n");
+  const std::string env =
+      envFor("PX730_COM2", name) + "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  RunResult r = testing::runProgram("px730", {"--script", "run.script"}, folder.path(), env);
+  ::close(master);
+  ::close(slave);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "RS-232 on COM2: cannot open " + std::string(name) +
+                          ": Permission denied; add the user to the dialout group (sudo usermod "
+                          "-aG dialout $USER) and log in again\nStop - Program terminated.\n");
+}
+
+}  // namespace
+}  // namespace px

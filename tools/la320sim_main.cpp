@@ -1,0 +1,299 @@
+// la320sim: the simulated LA320 on a line. With --link PATH it makes a pseudo-terminal and
+// a symbolic link PATH to its other side, which px730 opens as its serial port; with
+// --device DEV it serves a real serial device. It serves until SIGINT or SIGTERM, then
+// removes its link.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "sim/la320_model.h"
+#include "sim/line_loop.h"
+#include "sim/line_server.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: la320sim --link PATH | --device DEV [options]\n"
+    "  --link PATH        make a pseudo-terminal and a symbolic link PATH to it\n"
+    "  --device DEV       serve on a serial device instead (19200 baud, 8N2)\n"
+    "  --log FILE         one line per command received and reply sent\n"
+    "  --pace             characters at the 19200-baud wire rate (11 bits each)\n"
+    "  --amplitude V      input signal, rms volts (default 1e-3)\n"
+    "  --phase DEG        signal phase against the reference (default 30)\n"
+    "  --frequency HZ     reference frequency (default 1000)\n"
+    "  --noise V          rms noise on each output reading (default 0)\n"
+    "  --x1 V ... --x4 V  the voltages on the ports X1-X4\n"
+    "  --fault KIND       silent-after=N | late=MS | garble | no-cr | long-reply\n"
+    "  --help             this text\n";
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onStopSignal(int) {
+  stopRequested = 1;
+}
+
+struct Options {
+  std::string linkPath, devicePath, logPath;
+  bool pace = false;
+  px::sim::SignalSettings signal;
+  px::sim::Fault fault;
+};
+
+bool parseNumber(const char* text, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+// 0: go on; 1: --help was asked; -1: bad command line (said on stderr).
+int parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return 1;
+    if (arg == "--pace") {
+      o.pace = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "la320sim: %s needs a value\n%s", argv[i], kUsage);
+      return -1;
+    }
+    const char* value = argv[++i];
+    double number = 0;
+    double* target = nullptr;
+    if (arg == "--link") {
+      o.linkPath = value;
+    } else if (arg == "--device") {
+      o.devicePath = value;
+    } else if (arg == "--log") {
+      o.logPath = value;
+    } else if (arg == "--fault") {
+      if (!px::sim::parseFault(value, o.fault)) {
+        std::fprintf(stderr, "la320sim: unknown fault \"%s\"\n%s", value, kUsage);
+        return -1;
+      }
+    } else if (arg == "--amplitude") {
+      target = &o.signal.amplitudeV;
+    } else if (arg == "--phase") {
+      target = &o.signal.phaseDeg;
+    } else if (arg == "--frequency") {
+      target = &o.signal.frequencyHz;
+    } else if (arg == "--noise") {
+      target = &o.signal.noiseV;
+    } else if (arg.size() == 4 && arg.starts_with("--x") && arg[3] >= '1' && arg[3] <= '4') {
+      target = &o.signal.portsV[arg[3] - '0'];
+    } else {
+      std::fprintf(stderr, "la320sim: unknown option %s\n%s", argv[i - 1], kUsage);
+      return -1;
+    }
+    if (target) {
+      if (!parseNumber(value, number)) {
+        std::fprintf(stderr, "la320sim: %s wants a number, not \"%s\"\n", argv[i - 1], value);
+        return -1;
+      }
+      *target = number;
+    }
+  }
+  if (o.linkPath.empty() == o.devicePath.empty()) {
+    std::fprintf(stderr, "la320sim: give either --link PATH or --device DEV\n%s", kUsage);
+    return -1;
+  }
+  if (o.signal.noiseV < 0) {
+    std::fprintf(stderr, "la320sim: --noise must not be negative\n");
+    return -1;
+  }
+  return 0;
+}
+
+// Raw, 19200 baud, 8 data bits, no parity, 2 stop bits, no flow control.
+bool setLine(int fd, std::string& error) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  cfmakeraw(&t);
+  cfsetispeed(&t, B19200);
+  cfsetospeed(&t, B19200);
+  t.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
+  t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+  t.c_iflag &= ~(IXON | IXOFF | IXANY);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The pseudo-terminal: its master, and the path of its other side (set raw here, so that
+// the line is raw even before the program that opens it sets it up).
+int openPseudoTerminal(std::string& slavePath, std::string& error) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) {
+    error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
+    return -1;
+  }
+  char name[PATH_MAX];
+  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name)) {
+    error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);
+    close(master);
+    return -1;
+  }
+  slavePath = name;
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0 || !setLine(slave, error)) {
+    if (slave < 0) error = std::strerror(errno);
+    error = "cannot set up " + slavePath + ": " + error;
+    if (slave >= 0) close(slave);
+    close(master);
+    return -1;
+  }
+  close(slave);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return master;
+}
+
+int openDevice(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  std::string why;
+  if (!isatty(fd) || !setLine(fd, why)) {
+    error = path + " is not a serial line" + (why.empty() ? "" : ": " + why);
+    close(fd);
+    return -1;
+  }
+  tcflush(fd, TCIOFLUSH);
+  return fd;
+}
+
+// The link PATH -> the pseudo-terminal. A link left behind by an earlier run is replaced;
+// anything else at PATH is left alone.
+bool makeLink(const std::string& target, const std::string& path, std::string& error) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISLNK(st.st_mode)) {
+      error = path + " exists and is not a symbolic link";
+      return false;
+    }
+    unlink(path.c_str());
+  }
+  if (symlink(target.c_str(), path.c_str()) != 0) {
+    error = "cannot make the link " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Removes the link if it is still ours.
+void removeLink(const std::string& target, const std::string& path) {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
+  if (n < 0) return;
+  buffer[n] = '\0';
+  if (target == buffer) unlink(path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const int parsed = parseOptions(argc, argv, options);
+  if (parsed == 1) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (parsed < 0) return 2;
+
+  std::FILE* log = nullptr;
+  if (!options.logPath.empty()) {
+    log = std::fopen(options.logPath.c_str(), "w");
+    if (!log) {
+      std::fprintf(stderr, "la320sim: cannot write the log %s: %s\n", options.logPath.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+
+  // The stop signals arrive only while the loop sleeps (ppoll unblocks them).
+  sigset_t stopSignals, sleepMask;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stopSignals, &sleepMask);
+  sigdelset(&sleepMask, SIGINT);
+  sigdelset(&sleepMask, SIGTERM);
+  struct sigaction action{};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::string error, slavePath;
+  int fd = -1;
+  if (!options.linkPath.empty()) {
+    fd = openPseudoTerminal(slavePath, error);
+    if (fd >= 0 && !makeLink(slavePath, options.linkPath, error)) {
+      close(fd);
+      fd = -1;
+    }
+  } else {
+    fd = openDevice(options.devicePath, error);
+  }
+  if (fd < 0) {
+    std::fprintf(stderr, "la320sim: %s\n", error.c_str());
+    if (log) std::fclose(log);
+    return 1;
+  }
+  if (!options.linkPath.empty()) {
+    std::printf("la320sim: serving on %s (link %s)\n", slavePath.c_str(),
+                options.linkPath.c_str());
+  } else {
+    std::printf("la320sim: serving on %s\n", options.devicePath.c_str());
+  }
+  std::fflush(stdout);
+
+  px::sim::La320Model model(options.signal);
+  px::sim::ServeOptions serve;
+  serve.pace = options.pace;
+  serve.fault = options.fault;
+  if (log) {
+    serve.log = [log](double timeSeconds, const std::string& event) {
+      std::fprintf(log, "%.3f %s\n", timeSeconds, event.c_str());
+      std::fflush(log);
+    };
+  }
+  px::sim::LineServer server(model, serve);
+  px::sim::LineLoopOptions loop;
+  loop.waitOnHangUp = !options.linkPath.empty();
+  loop.sleepMask = &sleepMask;
+  const bool ok = px::sim::runLineLoop(fd, server, stopRequested, loop, error);
+
+  close(fd);
+  if (!options.linkPath.empty()) removeLink(slavePath, options.linkPath);
+  if (log) std::fclose(log);
+  if (!ok) {
+    std::fprintf(stderr, "la320sim: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
