@@ -115,8 +115,8 @@ TEST_F(BusTest, TheInstrumentTalksWhenAddressedAndDueEndingEachLineWithCrLf) {
     const char* deviceBytes;
     const char* onTheBus;
   };
-  for (const Case& c : {Case{"1.25E3\r", "1.25E3\r\n"}, Case{"0\r\n", "0\r\n"},
-                        Case{"a\rb\r", "a\r\nb\r\n"}}) {
+  for (const Case& c :
+       {Case{"1.25E3\r", "1.25E3\r\n"}, Case{"0\r\n", "0\r\n"}, Case{"a\rb\r", "a\r\nb\r\n"}}) {
     SCOPED_TRACE(c.deviceBytes);
     now_ = 0;
     device_.queue(c.deviceBytes, 0.010);
@@ -240,7 +240,8 @@ TEST(GpibChips, ReportAccessesTheTransportsNeverMake) {
        "uPD7210: write of 00h to register 2, which the transports do not use"},
       {CardKind::kNiPc2, [&](GpibCard& c) { c.in(b + 3); },
        "uPD7210: read of register 3, which the transports do not use"},
-      {CardKind::kNiPc2, [&](GpibCard& c) { c.out(b + 5, 0x02); }, "uPD7210: auxiliary command 02h"},
+      {CardKind::kNiPc2, [&](GpibCard& c) { c.out(b + 5, 0x02); },
+       "uPD7210: auxiliary command 02h"},
       {CardKind::kNiPc2, [&](GpibCard& c) { c.out(b + 4, 0x01); }, "uPD7210: address mode 01h"},
       {CardKind::kNiPc2, [&](GpibCard& c) { c.in(b); },
        "uPD7210: data in was read before a byte arrived"},
@@ -263,8 +264,8 @@ TEST(GpibChips, ReportAccessesTheTransportsNeverMake) {
     GpibBus bus([] { return 0.0; });
     GpibCard card(bus, {c.kind, b, 0xC000});
     c.access(card);
-    EXPECT_EQ(bus.faults(), c.fault.empty() ? std::vector<std::string>{}
-                                            : std::vector<std::string>{c.fault});
+    EXPECT_EQ(bus.faults(),
+              c.fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fault});
   }
 }
 

@@ -3,8 +3,6 @@
 // 9914 cards): the open, the addressing bytes and the CR framing on the bus, the reply in
 // replyBuffer with its ten blanks and without the byte after its CR, the register sequences,
 // and a lost link within the time bound when the instrument does not answer.
-#include "link/gpib_transports.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/gpib_transports.h"
 #include "link/lockin_link.h"
 #include "platform/gpib/gpib_bus.h"
 #include "platform/gpib/tms9914a.h"
@@ -36,8 +35,7 @@ const std::string kLongReply = [] {
 // An instrument that answers some lines at once, and nothing else; it can fall silent.
 class AnsweringDevice : public gpib::BusDevice {
  public:
-  std::map<std::string, std::string> answers = {
-      {"b", "0"}, {"q", "1.25E3"}, {"long", kLongReply}};
+  std::map<std::string, std::string> answers = {{"b", "0"}, {"q", "1.25E3"}, {"long", kLongReply}};
   std::vector<std::string> lines;
   bool silent = false;
 
@@ -61,23 +59,53 @@ struct CardCase {
   TransportKind kind;
   int16_t niCardType;
   int32_t niPortBase;
-  gpib::CardPlacement card;  // where the card sits in the PC
+  gpib::CardPlacement card;              // where the card sits in the PC
   GpibTransport::RegisterSet registers;  // the uPD7210 set the open chooses
   std::vector<std::string> openCalls;
 };
 
 const CardCase kCards[] = {
-    {"NiPc2", TransportKind::kNiGpib, 0, 696, {CardKind::kNiPc2, 696, 0}, {696, 1},
+    {"NiPc2",
+     TransportKind::kNiGpib,
+     0,
+     696,
+     {CardKind::kNiPc2, 696, 0},
+     {696, 1},
      {"open lockin", "ioctl 58"}},
-    {"NiPc2a", TransportKind::kNiGpib, 1, 737, {CardKind::kNiPc2a, 737, 0}, {737, 0x400},
+    {"NiPc2a",
+     TransportKind::kNiGpib,
+     1,
+     737,
+     {CardKind::kNiPc2a, 737, 0},
+     {737, 0x400},
      {"open lockin", "ioctl 58"}},
-    {"NiPc3", TransportKind::kNiGpib, 2, 640, {CardKind::kNiPc3, 640, 0}, {640 + 0x17, -1},
+    {"NiPc3",
+     TransportKind::kNiGpib,
+     2,
+     640,
+     {CardKind::kNiPc3, 640, 0},
+     {640 + 0x17, -1},
      {"open lockin", "ioctl 58"}},
-    {"NiType5", TransportKind::kNiGpib, 5, 640, {CardKind::kNiPc3, 640, 0}, {640 + 0x17, -1},
+    {"NiType5",
+     TransportKind::kNiGpib,
+     5,
+     640,
+     {CardKind::kNiPc3, 640, 0},
+     {640 + 0x17, -1},
      {"open lockin", "ioctl 58"}},
-    {"Cec7210", TransportKind::kCec7210, 0, 0, {CardKind::kCec7210, 696, 0xC000}, {696, 1},
+    {"Cec7210",
+     TransportKind::kCec7210,
+     0,
+     0,
+     {CardKind::kCec7210, 696, 0xC000},
+     {696, 1},
      {"rom 21 0"}},
-    {"Cec9914", TransportKind::kCec9914, 0, 0, {CardKind::kCec9914, 0, 0xC000}, {0, 0},
+    {"Cec9914",
+     TransportKind::kCec9914,
+     0,
+     0,
+     {CardKind::kCec9914, 0, 0xC000},
+     {0, 0},
      {"rom 21 0"}},
 };
 
@@ -98,7 +126,7 @@ class GpibRig {
         card(bus, c.card) {
     bus.attach(&device, instrumentAddress);
     LinkConfig& link = p.link;
-    link.transportSelector = c.kind == TransportKind::kNiGpib     ? 2
+    link.transportSelector = c.kind == TransportKind::kNiGpib    ? 2
                              : c.kind == TransportKind::kCec9914 ? 3
                                                                  : 5;
     const bool cec = c.kind != TransportKind::kNiGpib;
@@ -226,17 +254,42 @@ TEST_P(GpibCardTest, DrivesTheChipRegisterByRegister) {
   const uint8_t q = 'q', cr = '\r';
   const std::vector<RegisterWrite> upd = {
       // send: take control, finish handshake, talk only, IFC, listen address, standby
-      {5, 0x11}, {5, 0x03}, {4, 0x80}, {5, 0x1E}, {5, 0x16}, {0, 0x27}, {5, 0x10},
-      {0, q}, {0, cr},
+      {5, 0x11},
+      {5, 0x03},
+      {4, 0x80},
+      {5, 0x1E},
+      {5, 0x16},
+      {0, 0x27},
+      {5, 0x10},
+      {0, q},
+      {0, cr},
       // read: take control, finish handshake, listen only, IFC, talk address, standby
-      {5, 0x11}, {5, 0x03}, {4, 0x40}, {5, 0x1E}, {5, 0x16}, {0, 0x47}, {5, 0x10}};
+      {5, 0x11},
+      {5, 0x03},
+      {4, 0x40},
+      {5, 0x1E},
+      {5, 0x16},
+      {0, 0x47},
+      {5, 0x10}};
   const std::vector<RegisterWrite> tms = {
       // send: take control, release holdoff, listen address, listen only off, talk only on,
       // standby
-      {3, 0x0C}, {3, 0x02}, {7, 0x27}, {3, 0x09}, {3, 0x8A}, {3, 0x0B}, {7, q}, {7, cr},
+      {3, 0x0C},
+      {3, 0x02},
+      {7, 0x27},
+      {3, 0x09},
+      {3, 0x8A},
+      {3, 0x0B},
+      {7, q},
+      {7, cr},
       // read: take control, release holdoff, talk address, talk only off, listen only on,
       // standby
-      {3, 0x0C}, {3, 0x02}, {7, 0x47}, {3, 0x0A}, {3, 0x89}, {3, 0x0B}};
+      {3, 0x0C},
+      {3, 0x02},
+      {7, 0x47},
+      {3, 0x0A},
+      {3, 0x89},
+      {3, 0x0B}};
   EXPECT_EQ(rig.card.registerWrites(), rig.upd() ? upd : tms);
 }
 
@@ -308,9 +361,9 @@ TEST(GpibLinkLost, ASilentInstrumentEndsTheProgramOnceTheBoundHasPassed) {
   EXPECT_NEAR(lines[1].first - lines[0].first, 0.5, 0.002) << "the default bound";
   std::vector<std::string> tail;
   for (size_t i = lines.size() - 3; i < lines.size(); ++i) tail.push_back(lines[i].second);
-  EXPECT_EQ(tail, (std::vector<std::string>{
-                      "console Communication with the LA320 has been lost!", "console ",
-                      "console  Please check the connection and try again"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"console Communication with the LA320 has been lost!",
+                                            "console ",
+                                            "console  Please check the connection and try again"}));
 }
 
 // Without a card of its own, the transport installs the one the configuration names and
@@ -340,7 +393,8 @@ TEST(GpibEmulation, TheOpenPlugsTheSimulatedLockinIntoTheConfiguredCard) {
     ASSERT_EQ(gpib->send(p, "f$", text), GpibTransport::Outcome::kDone);
     ASSERT_EQ(gpib->read(p, text), GpibTransport::Outcome::kDone);
     ConvertReply(p);
-    EXPECT_FLOAT_EQ(convertedReply(p), 1000.0f) << "the simulated LA320's reference, read as " << text;
+    EXPECT_FLOAT_EQ(convertedReply(p), 1000.0f)
+        << "the simulated LA320's reference, read as " << text;
     EXPECT_TRUE(gpib->card().bus().faults().empty()) << gpib->card().bus().faults()[0];
   }
 }

@@ -271,8 +271,7 @@ TEST(TransportChoiceTest, SelectorsOutsideOneToSixAreComTwo) {
 
 TEST(TransportChoiceTest, UnbuiltLinesAreRefusedWithTheirName) {
   const std::pair<int, const char*> cases[] = {
-      {0, "COM2"}, {7, "COM2"}, {6, "COM2"}, {1, "COM1"}, {2, "National Instruments"},
-      {3, "9914"}, {5, "7210"},
+      {0, "COM2"}, {7, "COM2"}, {6, "COM2"}, {1, "COM1"},
   };
   for (const auto& [selector, name] : cases) {
     std::string error;

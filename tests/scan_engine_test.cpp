@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,17 @@ class FakeInstrument : public Transport {
     for (const Sent& s : sent) out.push_back(s.command);
     return out;
   }
-  // The commands of sample i, in order.
-  std::vector<std::string> sampleCommands(const Program& p, int i) const {
+  // The commands sent while sample i was taken, in order; without the status poll's
+  // (which run inside settling waits) when measurementsOnly is set.
+  std::vector<std::string> sampleCommands(const Program& p, int i,
+                                          bool measurementsOnly = false) const {
+    static const std::set<std::string> polls = {"f", "p", "t1", "t2", "g",  "b", "l1",
+                                                "l2", "d", "e",  "a",  "y2", "y4"};
     std::vector<std::string> out;
     for (const Sent& s : sent) {
-      if (s.nextIndex == i && s.elapsed >= p.store.sampleTicks[i]) out.push_back(s.command);
+      if (s.nextIndex != i || s.elapsed < p.store.sampleTicks[i]) continue;
+      if (measurementsOnly && polls.count(s.command)) continue;
+      out.push_back(s.command);
     }
     return out;
   }
@@ -110,6 +117,9 @@ class ScanTest : public ::testing::Test {
     p.link.transportSelector = 1;
     DrawMainScreen(p);
     DrawMenu(p);
+    // As start-up leaves the scan.
+    sampleSoon(p);
+    p.store.windowEnd = p.store.windowLength = windowTicks(p, p.store.windowIndex);
     p.platform.ticks().install([this] { tick(); });
   }
 
@@ -228,6 +238,7 @@ TEST_P(SampleTiming, FirstSampleOnTheSecondTickThenOneEveryInterval) {
   const int32_t n = rateTicks(rate);
   record({kOutput, kEmpty, kEmpty});
   setRate(rate);
+  p.store.windowIndex = static_cast<int16_t>(rate);
   runStop(p);
   const int started = ticks();
   runTicks(2 + 4 * n);
@@ -339,12 +350,17 @@ TEST_F(ScanTest, MagnitudeAndPhaseComeFromOnePairOfReadingsPerSample) {
   instrument->inPhase = 3e-3f;
   instrument->quadrature = 4e-3f;
   instrument->settling = {"1", "1", "0"};
+  int32_t firstSampleDoneAt = -1;
+  everyTick = [&] {
+    if (firstSampleDoneAt < 0 && p.store.nextIndex == 2) firstSampleDoneAt = p.store.elapsedTicks;
+  };
   runStop(p);
   runTicks(40);
+  everyTick = nullptr;
 
   ASSERT_GE(p.store.nextIndex, 3);
   EXPECT_EQ(p.scan.settleTicks, 3);
-  EXPECT_EQ(instrument->sampleCommands(p, 1),
+  EXPECT_EQ(instrument->sampleCommands(p, 1, true),
             (std::vector<std::string>{"q", "k19", "y3", "y3", "y3", "q", "k20", "y3"}));
   for (int i = 1; i < p.store.nextIndex; ++i) {
     EXPECT_NEAR(p.store.trace[1][i], 5e-3, 1e-8) << i;
@@ -354,14 +370,18 @@ TEST_F(ScanTest, MagnitudeAndPhaseComeFromOnePairOfReadingsPerSample) {
   for (const auto& sent : instrument->sent) pairs += sent.command == "k19";
   EXPECT_EQ(pairs, p.store.nextIndex - 1) << "one pair per sample";
 
-  // Each switch is followed by the settling wait on the BIOS clock.
+  // Each switch is followed by the settling wait: from the last "y3" to the quadrature
+  // reading, and from the last "y3" to the end of the sample.
   const auto& sent = instrument->sent;
-  for (size_t j = 1; j < sent.size(); ++j) {
-    if (sent[j - 1].command != "y3" || sent[j].command == "y3" || sent[j].nextIndex != 1) continue;
-    const int waited = static_cast<int>(sent[j].bios - sent[j - 1].bios);
-    EXPECT_GE(waited, 3) << "before " << sent[j].command;
-    EXPECT_LE(waited, 4) << "before " << sent[j].command;
+  std::vector<int32_t> lastY3;
+  int32_t quadratureReadAt = -1;
+  for (size_t j = 1; j < sent.size() && sent[j].nextIndex == 1; ++j) {
+    if (sent[j - 1].command == "y3" && sent[j].command != "y3") lastY3.push_back(sent[j - 1].elapsed);
+    if (sent[j].command == "q") quadratureReadAt = sent[j].elapsed;
   }
+  ASSERT_EQ(lastY3.size(), 2u);
+  EXPECT_EQ(quadratureReadAt - lastY3[0], 3);
+  EXPECT_EQ(firstSampleDoneAt - lastY3[1], 3);
 }
 
 struct SettlingKeys {
@@ -377,6 +397,7 @@ TEST_P(SettlingWait, F1StopsTheScanAndStillStoresTheSampleOtherKeysAreLost) {
   p.lockin.tc1 = 5;  // 100 ms: 19 ticks
   p.lockin.tc2 = 1;
   setRate(5);
+  p.store.windowIndex = 5;
   instrument->inPhase = 3e-3f;
   instrument->quadrature = 4e-3f;
   bool typed = false;
@@ -405,7 +426,8 @@ TEST_P(SettlingWait, F1StopsTheScanAndStillStoresTheSampleOtherKeysAreLost) {
   if (c.aborts) {
     EXPECT_EQ(p.store.scanStopped, 1);
     EXPECT_EQ(p.scan.samplingEnabled, 0);
-    EXPECT_EQ(instrument->sampleCommands(p, 1), (std::vector<std::string>{"q", "k19", "k20"}));
+    EXPECT_EQ(instrument->sampleCommands(p, 1, true),
+              (std::vector<std::string>{"q", "k19", "y3", "k20"}));
     EXPECT_NEAR(p.store.trace[1][1], 3e-3, 1e-8) << "the in-phase reading alone";
     EXPECT_EQ(beeps(), 2) << "Run, then the abort";
     // "Stop" is highlighted, drawn as the foreground draws it.
@@ -414,9 +436,12 @@ TEST_P(SettlingWait, F1StopsTheScanAndStillStoresTheSampleOtherKeysAreLost) {
     EXPECT_EQ(region(s, 384, 258, 464, 270), region(ref, 384, 258, 464, 270));
   } else {
     EXPECT_EQ(p.store.scanStopped, 0);
-    EXPECT_EQ(instrument->sampleCommands(p, 1),
+    const std::vector<std::string> sent = instrument->sampleCommands(p, 1);
+    EXPECT_EQ(instrument->sampleCommands(p, 1, true),
               (std::vector<std::string>{"q", "k19", "y3", "q", "k20", "y3"}));
     EXPECT_NEAR(p.store.trace[1][1], 5e-3, 1e-8);
+    // The wait goes on polling.
+    EXPECT_NE(sent[3], "q") << "a poll step inside the first wait";
   }
 }
 
@@ -432,8 +457,7 @@ TEST_F(ScanTest, PollSendsTheThirteenQueriesInTurnAndStoresWhatChanged) {
                          {"g", "15"},       {"b", "1"},     {"l1", "0"}, {"l2", "1"},
                          {"d", "2"},        {"e", "1"},     {"a", "1"},  {"y2", "1"},
                          {"y4", "1"}};
-  installTimerHooks(p);  // the engine alone; no scan runs
-  idleTicks(26);
+  idleTicks(26);  // no scan runs
 
   EXPECT_EQ(instrument->commands(),
             (std::vector<std::string>{"f", "y4", "y2", "a", "e", "d", "l2", "l1", "b", "g", "t2",

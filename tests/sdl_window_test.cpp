@@ -66,10 +66,60 @@ bool sendKeys(const std::string& window, const std::string& keys) {
   return std::system(("timeout 10 xdotool key --window " + window + " " + keys).c_str()) == 0;
 }
 
-// Asks the window to close as a window manager's close button does: the client message
-// WM_PROTOCOLS / WM_DELETE_WINDOW. libX11 is loaded at run time, with its client-message
-// event laid out here (the layout of the 64-bit X ABI).
-bool requestClose(const std::string& window) {
+// A few calls of the X client library, loaded at run time (the tests include no X headers),
+// with the client-message event laid out here as the 64-bit X ABI has it.
+class XClient {
+ public:
+  XClient() {
+    lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (lib_ == nullptr) return;
+    openDisplay_ = reinterpret_cast<OpenDisplay>(dlsym(lib_, "XOpenDisplay"));
+    internAtom_ = reinterpret_cast<InternAtom>(dlsym(lib_, "XInternAtom"));
+    sendEvent_ = reinterpret_cast<SendEvent>(dlsym(lib_, "XSendEvent"));
+    setInputFocus_ = reinterpret_cast<SetInputFocus>(dlsym(lib_, "XSetInputFocus"));
+    sync_ = reinterpret_cast<Sync>(dlsym(lib_, "XSync"));
+    closeDisplay_ = reinterpret_cast<CloseDisplay>(dlsym(lib_, "XCloseDisplay"));
+    if (openDisplay_ && internAtom_ && sendEvent_ && setInputFocus_ && sync_ && closeDisplay_) {
+      display_ = openDisplay_(nullptr);
+    }
+  }
+  ~XClient() {
+    if (display_ != nullptr) closeDisplay_(display_);
+    if (lib_ != nullptr) dlclose(lib_);
+  }
+  bool ready() const { return display_ != nullptr; }
+
+  // Asks the window to close as a window manager's close button does: the client message
+  // WM_PROTOCOLS / WM_DELETE_WINDOW.
+  bool requestClose(const std::string& window) {
+    if (!ready()) return false;
+    Event e{};
+    e.message.type = kClientMessage;
+    e.message.display = display_;
+    e.message.window = std::stoul(window);
+    e.message.messageType = internAtom_(display_, "WM_PROTOCOLS", 0);
+    e.message.format = 32;
+    e.message.data[0] = static_cast<long>(internAtom_(display_, "WM_DELETE_WINDOW", 0));
+    e.message.data[1] = 0;  // CurrentTime
+    const bool sent = sendEvent_(display_, e.message.window, 0, 0, &e) != 0;
+    sync_(display_, 0);
+    return sent;
+  }
+
+  // Gives the keyboard focus back to the pointer's window. Without a window manager every
+  // new window takes the focus, and xdotool types into the window with the focus through
+  // the server's keyboard, where a window that another test opens meanwhile would catch
+  // the key; into any other window it sends the key to that window itself.
+  bool releaseFocus() {
+    if (!ready()) return false;
+    constexpr unsigned long kPointerRoot = 1;
+    constexpr int kRevertToPointerRoot = 1;
+    setInputFocus_(display_, kPointerRoot, kRevertToPointerRoot, 0);
+    sync_(display_, 0);
+    return true;
+  }
+
+ private:
   struct ClientMessage {
     int type;
     unsigned long serial;
@@ -84,34 +134,26 @@ bool requestClose(const std::string& window) {
     ClientMessage message;
     long pad[24];
   };
-  constexpr int kClientMessage = 33;
-  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) return false;
-  auto openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
-  auto internAtom =
-      reinterpret_cast<unsigned long (*)(void*, const char*, int)>(dlsym(lib, "XInternAtom"));
-  auto sendEvent =
-      reinterpret_cast<int (*)(void*, unsigned long, int, long, Event*)>(dlsym(lib, "XSendEvent"));
-  auto flush = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XFlush"));
-  auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XCloseDisplay"));
-  bool sent = false;
-  if (openDisplay && internAtom && sendEvent && flush && closeDisplay) {
-    if (void* display = openDisplay(nullptr)) {
-      Event e{};
-      e.message.type = kClientMessage;
-      e.message.display = display;
-      e.message.window = std::stoul(window);
-      e.message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
-      e.message.format = 32;
-      e.message.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
-      e.message.data[1] = 0;  // CurrentTime
-      sent = sendEvent(display, e.message.window, 0, 0, &e) != 0;
-      flush(display);
-      closeDisplay(display);
-    }
-  }
-  dlclose(lib);
-  return sent;
+  static constexpr int kClientMessage = 33;
+  using OpenDisplay = void* (*)(const char*);
+  using InternAtom = unsigned long (*)(void*, const char*, int);
+  using SendEvent = int (*)(void*, unsigned long, int, long, Event*);
+  using SetInputFocus = int (*)(void*, unsigned long, int, unsigned long);
+  using Sync = int (*)(void*, int);
+  using CloseDisplay = int (*)(void*);
+
+  void* lib_ = nullptr;
+  void* display_ = nullptr;
+  OpenDisplay openDisplay_ = nullptr;
+  InternAtom internAtom_ = nullptr;
+  SendEvent sendEvent_ = nullptr;
+  SetInputFocus setInputFocus_ = nullptr;
+  Sync sync_ = nullptr;
+  CloseDisplay closeDisplay_ = nullptr;
+};
+
+bool requestClose(const std::string& window) {
+  return XClient().requestClose(window);
 }
 
 std::string describe(const std::vector<KeyStroke>& keys) {
@@ -492,6 +534,7 @@ class Px7cfgWindowTest : public WindowTest {
     }
     window_ = findWindow(pid_, "PX7CFG", 20);
     ASSERT_FALSE(window_.empty()) << "px7cfg showed no window titled PX7CFG\n" << output();
+    ASSERT_TRUE(XClient().releaseFocus());
   }
 
   // The keys px7cfg has taken from its buffer so far (its log has a line for each).

@@ -143,8 +143,9 @@ bool GpibTransport::waitFor(Program& p, const std::function<bool()>& ready) {
 // buffer is cut there and the rest of it read and dropped, so that it does not turn up in
 // the next reply. The byte after the CR (the LF) is received and discarded, and ten blanks
 // are written behind the stored reply, as far as the buffer goes.
-GpibTransport::Outcome GpibTransport::receiveReply(
-    Program& p, const std::function<bool(uint8_t&)>& receiveByte, std::string& received) {
+GpibTransport::Outcome GpibTransport::receiveReply(Program& p,
+                                                   const std::function<bool(uint8_t&)>& receiveByte,
+                                                   std::string& received) {
   auto& text = p.replyBuffer.text;
   received.clear();
   size_t stored = 0;

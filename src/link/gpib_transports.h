@@ -31,6 +31,7 @@ int lockinAddressOf(const LinkConfig& link);
 
 class GpibTransport : public Transport {
  public:
+  // kTimedOut: a wait for the chip ran out, or the talker sent kMaxReplyBytes without a CR.
   enum class Outcome { kDone, kTimedOut };
   static constexpr size_t kBlanksBehindReply = 10;
   // A talker that sends this many bytes without a CR has lost the line.

@@ -1,11 +1,11 @@
 // The uPD7210 cards (the National Instruments PC2, PC2A and PC3, and the Capital Equipment
 // 7210 card): their open, and the send and read sequences register write by register write.
 //
-//   register (at base + n * stride) | used as
-//   0                               | data in (read), command / data out (written)
-//   1                               | interrupt status 1 (read): bit 1 data out ready, bit 0 data in
-//   4                               | address mode (written): 80h talk only, 40h listen only
-//   5                               | auxiliary mode (written)
+//   n | used as (register n lies at port base + n * stride)
+//   0 | data in (read), command / data out (written)
+//   1 | interrupt status 1 (read): bit 1 data out ready, bit 0 data in
+//   4 | address mode (written): 80h talk only, 40h listen only
+//   5 | auxiliary mode (written)
 #include <array>
 
 #include "link/gpib_transports.h"
@@ -19,8 +19,8 @@ namespace {
 constexpr int kData = 0, kStatus1 = 1, kAddressMode = 4, kAuxiliaryMode = 5;
 constexpr uint8_t kDataIn = 0x01, kDataOutReady = 0x02;
 constexpr uint8_t kTalkOnly = 0x80, kListenOnly = 0x40;
-constexpr uint8_t kTakeControl = 0x11, kFinishHandshake = 0x03, kSetIfc = 0x1E,
-                  kClearIfc = 0x16, kGoToStandby = 0x10;
+constexpr uint8_t kTakeControl = 0x11, kFinishHandshake = 0x03, kSetIfc = 0x1E, kClearIfc = 0x16,
+                  kGoToStandby = 0x10;
 
 // The National Instruments card types: 0 PC2, 1 PC2A, any other PC3.
 constexpr int kPc2 = 0, kPc2a = 1;
@@ -45,7 +45,7 @@ void GpibTransport::openNationalInstruments(Program& p) {
       registers_ = {base, 1};
       break;
     case kPc2a:
-      registers_ = {base, 1};
+      registers_ = {base, kPc2aStride};
       break;
     default:
       registers_ = {base + kPc3Offset, -1};

@@ -22,7 +22,8 @@ std::string hexByte(uint8_t b) {
 std::string commandName(uint8_t b) {
   if (b == kUnlisten) return "UNL";
   if (b == kUntalk) return "UNT";
-  if (b >= kListenAddressBase && b < kUnlisten) return "LAD " + std::to_string(b - kListenAddressBase);
+  if (b >= kListenAddressBase && b < kUnlisten)
+    return "LAD " + std::to_string(b - kListenAddressBase);
   if (b >= kTalkAddressBase && b < kUntalk) return "TAD " + std::to_string(b - kTalkAddressBase);
   return "CMD " + hexByte(b);
 }

@@ -92,8 +92,8 @@ class GpibBus {
   bool ifc_ = false;
   bool listens_ = false;
   bool talks_ = false;
-  std::string line_;         // data bytes to the instrument since its last CR
-  std::string out_;          // the instrument's bytes ready to go on the bus
+  std::string line_;           // data bytes to the instrument since its last CR
+  std::string out_;            // the instrument's bytes ready to go on the bus
   bool lineFeedDue_ = false;   // the instrument sent a CR; its LF has not been taken yet
   bool partialNoted_ = false;  // the fault of a line without CR is recorded
   bool refusalNoted_ = false;  // a byte nobody takes is recorded once, not at every retry

@@ -28,7 +28,8 @@ std::string hex4(uint32_t v) {
 
 bool sameNameNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -135,8 +136,7 @@ int GpibCard::dosIoctlRead(int handle, uint8_t* buffer, int count) {
   return count;
 }
 
-void GpibCard::farCall(uint32_t segment, uint32_t offset, int16_t computerAddress,
-                       int16_t word) {
+void GpibCard::farCall(uint32_t segment, uint32_t offset, int16_t computerAddress, int16_t word) {
   calls_.push_back("rom " + std::to_string(computerAddress) + " " + std::to_string(word));
   const bool rom = placement_.kind == CardKind::kCec7210 || placement_.kind == CardKind::kCec9914;
   if (!rom || offset != 0 || (segment & 0xFFFF) != (placement_.segment & 0xFFFF)) {

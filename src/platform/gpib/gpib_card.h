@@ -29,8 +29,8 @@ enum class CardKind { kNiPc2, kNiPc2a, kNiPc3, kCec7210, kCec9914 };
 
 struct CardPlacement {
   CardKind kind = CardKind::kNiPc2a;
-  uint32_t portBase = 0;    // the I/O port base (the uPD7210 cards)
-  uint32_t segment = 0;     // the memory segment of the ROM and window (Capital Equipment cards)
+  uint32_t portBase = 0;  // the I/O port base (the uPD7210 cards)
+  uint32_t segment = 0;   // the memory segment of the ROM and window (Capital Equipment cards)
 };
 
 struct RegisterWrite {
@@ -75,7 +75,7 @@ class GpibCard {
   void clearRecord();
 
  private:
-  int registerAtPort(uint32_t port) const;                    // -1: not this card's port
+  int registerAtPort(uint32_t port) const;                         // -1: not this card's port
   int registerAtAddress(uint32_t segment, uint32_t offset) const;  // -1: not the window
 
   GpibBus& bus_;

@@ -16,8 +16,8 @@ namespace {
 enum Register { kData = 0, kStatus1 = 1, kAddressMode = 4, kAuxiliaryMode = 5 };
 
 constexpr uint8_t kTalkOnly = 0x80, kListenOnly = 0x40;
-constexpr uint8_t kTakeControl = 0x11, kFinishHandshake = 0x03, kSetIfc = 0x1E,
-                  kClearIfc = 0x16, kGoToStandby = 0x10;
+constexpr uint8_t kTakeControl = 0x11, kFinishHandshake = 0x03, kSetIfc = 0x1E, kClearIfc = 0x16,
+                  kGoToStandby = 0x10;
 
 std::string hex(uint8_t b) {
   char text[8];

@@ -1,0 +1,147 @@
+// PX730 over the emulated GPIB cards, as a user with PX7CFG's records meets it: scripted
+// runs on selectors 2, 3 and 5 greet the simulated LA320, show the main screen and scan;
+// a lock-in that never talks ends the run with the lost-link text once the bound has passed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+#include "run_program.h"
+
+namespace px {
+namespace {
+
+using testing::Picture;
+using testing::RunResult;
+using testing::TempFolder;
+
+const std::string kColours = "    0   15   10   11   14\r\n";
+
+struct GpibRun {
+  const char* name;
+  std::string config;  // records 1 and 2 as PX7CFG writes them
+};
+
+void PrintTo(const GpibRun& r, std::ostream* os) {
+  *os << r.name;
+}
+
+// Lock-in address 7 (talk 71, listen 39); the computer at 21 on the Capital Equipment cards.
+const GpibRun kRuns[] = {
+    {"NationalInstrumentsPc2a", "    2    0   71   39C\r\n49152  696  737    1\r\n"},
+    {"CapitalEquipment9914", "    3   21   71   39C\r\n49152  696    0    0\r\n"},
+    {"CapitalEquipment7210", "    5   21   71   39C\r\n49152  696    0    0\r\n"},
+};
+
+RunResult runScript(const TempFolder& folder, const std::string& script,
+                    const std::string& env = "") {
+  folder.write("run.script", script);
+  return testing::runProgram("px730", {"--script", "run.script", "--log", "run.log"}, folder.path(),
+                             env);
+}
+
+struct LogLine {
+  double seconds;
+  std::string event;
+};
+
+std::vector<LogLine> logLines(const TempFolder& folder) {
+  std::vector<LogLine> lines;
+  std::istringstream in(folder.read("run.log"));
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.find(' ');
+    lines.push_back({std::stod(line.substr(0, space)), line.substr(space + 1)});
+  }
+  return lines;
+}
+
+// The exchanges with the instrument, in order.
+std::vector<std::string> linkEvents(const std::vector<LogLine>& lines) {
+  std::vector<std::string> events;
+  for (const LogLine& l : lines) {
+    if (l.event.starts_with("send ") || l.event.starts_with("reply ")) events.push_back(l.event);
+  }
+  return events;
+}
+
+uint32_t egaAt(const Picture& p, int x, int y) {
+  return p.at(x * 640 / 720, y * 350 / 348);
+}
+
+bool anyIn(const Picture& p, int left, int top, int right, int bottom, uint32_t rgb) {
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (egaAt(p, x, y) == rgb) return true;
+  return false;
+}
+
+constexpr uint32_t kWhite = 0xFFFFFF, kMagenta = 0xFF55FF, kLightGreen = 0x55FF55;
+
+class Px730Gpib : public ::testing::TestWithParam<GpibRun> {};
+
+TEST_P(Px730Gpib, GreetsTheSimulatedLockinShowsTheMainScreenAndScans) {
+  TempFolder folder("px730_gpib");
+  folder.write("PX730.CFG", GetParam().config + kColours);
+  const RunResult r = runScript(folder, "wait 3\nshot main.png\nkey F1\nwait 2\nshot scan.png\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("End of PX730 Program"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("lost"), std::string::npos) << r.output;
+
+  const std::vector<LogLine> lines = logLines(folder);
+  const std::vector<std::string> link = linkEvents(lines);
+  ASSERT_GE(link.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(link.begin(), link.begin() + 5),
+            (std::vector<std::string>{"send \"\"", "send \"\"", "send \"w0;j13\"", "send \"b\"",
+                                      "reply \"0\""}));
+  // The status poll reached the panel: the simulated LA320's reference frequency.
+  EXPECT_NE(std::find(link.begin(), link.end(), "reply \"1.0000E3\""), link.end());
+  int samples = 0;
+  for (const LogLine& l : lines) samples += l.event.starts_with("sample ") ? 1 : 0;
+  EXPECT_GE(samples, 10) << "two seconds of scan at the start-up interval";
+
+  // The main screen, without the demonstration notice, and the scan's trace on the plot.
+  Picture main, scan;
+  ASSERT_TRUE(testing::readPicture((folder / "main.png").string(), main));
+  ASSERT_TRUE(testing::readPicture((folder / "scan.png").string(), scan));
+  EXPECT_EQ(egaAt(main, 300, 45), kWhite) << "plot frame";
+  EXPECT_EQ(egaAt(main, 2, 252), kMagenta) << "logo box";
+  EXPECT_FALSE(anyIn(main, 50, 48, 669, 212, kWhite)) << "no notice over the empty plot";
+  EXPECT_TRUE(anyIn(scan, 50, 48, 669, 212, kLightGreen)) << "trace 1 drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, Px730Gpib, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The listen address is right and the talk address names another device: every line goes
+// out, no reply ever comes, and the greeting's read runs out.
+TEST(Px730GpibLost, ALockinThatNeverTalksEndsTheRunOnceTheBoundHasPassed) {
+  struct Case {
+    std::string env;
+    double boundSeconds;
+  };
+  for (const Case& c : {Case{"", 0.5}, Case{"PX730_REPLY_TIMEOUT_MS=200", 0.2}}) {
+    SCOPED_TRACE(c.env);
+    TempFolder folder("px730_gpib_lost");
+    folder.write("PX730.CFG", "    2    0   72   39C\r\n49152  696  737    1\r\n" + kColours);
+    const RunResult r = runScript(folder, "wait 5\n", c.env.empty() ? "" : "env " + c.env);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Communication with the LA320 has been lost!\n\n"
+                            " Please check the connection and try again\n"),
+              std::string::npos)
+        << r.output;
+    const std::vector<LogLine> lines = logLines(folder);
+    double sentB = -1, firstBeep = -1;
+    for (const LogLine& l : lines) {
+      if (l.event == "send \"b\"") sentB = l.seconds;
+      if (l.event == "beep" && firstBeep < 0) firstBeep = l.seconds;
+    }
+    ASSERT_GE(sentB, 0) << folder.read("run.log");
+    EXPECT_NEAR(firstBeep - sentB, c.boundSeconds, 0.002) << folder.read("run.log");
+  }
+}
+
+}  // namespace
+}  // namespace px
