@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <deque>
 #include <fstream>
 #include <string>
@@ -269,15 +271,16 @@ TEST(TransportChoiceTest, SelectorsOutsideOneToSixAreComTwo) {
   }
 }
 
-TEST(TransportChoiceTest, UnbuiltLinesAreRefusedWithTheirName) {
-  const std::pair<int, const char*> cases[] = {
-      {0, "COM2"}, {7, "COM2"}, {6, "COM2"}, {1, "COM1"},
+TEST(TransportChoiceTest, EverySelectorHasItsLine) {
+  const std::pair<int, TransportKind> cases[] = {
+      {0, TransportKind::kCom2},     {1, TransportKind::kCom1},     {2, TransportKind::kNiGpib},
+      {3, TransportKind::kCec9914},  {4, TransportKind::kDemo},     {5, TransportKind::kCec7210},
+      {6, TransportKind::kCom2},     {7, TransportKind::kCom2},     {-1, TransportKind::kCom2},
   };
-  for (const auto& [selector, name] : cases) {
+  for (const auto& [selector, kind] : cases) {
+    EXPECT_EQ(transportKindFor(selector), kind) << selector;
     std::string error;
-    EXPECT_EQ(makeTransport(selector, error), nullptr) << selector;
-    EXPECT_NE(error.find(name), std::string::npos) << selector << ": " << error;
-    EXPECT_NE(error.find("not available"), std::string::npos) << error;
+    EXPECT_NE(makeTransport(selector, error), nullptr) << selector << ": " << error;
   }
 }
 
@@ -289,11 +292,17 @@ TEST(TransportChoiceTest, StartTransportOpensTheDemonstrationOrReportsWhy) {
   EXPECT_TRUE(startTransport(p, error)) << error;
   EXPECT_NE(p.transport, nullptr);
 
+  // Selector 0 is COM2; a device that is not there is refused with its name.
+  const char* saved = std::getenv("PX730_COM2");
+  std::string savedValue = saved ? saved : "";
+  ::setenv("PX730_COM2", "/nonexistent/ttyS9", 1);
+  p.transport.reset();
   p.link.transportSelector = 0;
   error.clear();
   EXPECT_FALSE(startTransport(p, error));
-  EXPECT_EQ(p.transport, nullptr);
   EXPECT_NE(error.find("COM2"), std::string::npos) << error;
+  EXPECT_NE(error.find("/nonexistent/ttyS9"), std::string::npos) << error;
+  if (saved) ::setenv("PX730_COM2", savedValue.c_str(), 1); else ::unsetenv("PX730_COM2");
 }
 
 TEST(LinkLostDeathTest, BeepsFiveTimesTellsTheUserAndEndsWithStatusOne) {

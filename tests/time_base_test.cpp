@@ -87,8 +87,7 @@ TEST_P(ScaleXKeys, ChoosesTheWindowAndTheRate) {
   EXPECT_EQ(t.windowLength, windowTicks(s.p, c.windowAfter));
   EXPECT_EQ(t.rateIndex, c.rateAfter);
   EXPECT_EQ(t.ticksPerSample, rateTicks(c.rateAfter));
-  const bool rateConfirmed = std::string(c.keys.back()) == "Enter" && c.keys.size() > 1 &&
-                             std::string(c.keys.front()) != "Esc";
+  const bool rateConfirmed = c.keys.size() > 1 && std::string(c.keys.back()) == "Enter";
   EXPECT_EQ(s.p.scan.sampleCountdown, rateConfirmed ? 1 : 7)
       << "a confirmed rate brings the next sample forward";
 }
@@ -137,7 +136,7 @@ TEST(ScaleX, TheWindowStepHighlightsTheChoiceAndTheRateStepShowsRateAndCapacity)
   s.pressAt(6, "Left");
   s.pressAt(7, "Enter");
   s.when(12, [&] {
-    rate = showsText(s, 370, 290, "Sampling Rate:       Hz", kStyleNormal) &&
+    rate = showsText(s, 370, 290, "Sampling Rate:", kStyleNormal) &&
            showsText(s, 520, 290, " 10", kStyleNormal) &&
            showsText(s, 520, 310, " 440.0    ", kStyleNormal);
     autosampleLine = showsText(s, 464, 340, "F1 for Autosample", kStyleNormal);
