@@ -45,12 +45,11 @@ TEST_F(ModelTest, GivenAFreshInstrumentWhenQueriedThenEachQuantityAnswersInItsFo
   model_.signal().portsV = {0, 5.503, -1.25, 0, 10.0};
   const std::pair<const char*, const char*> cases[] = {
       {"q", "8.660E-04"},  // 1 mV * cos(30 - 0)
-      {"f", "1.0000E3"},  {"p", "0.0"},   {"g", "19"},  {"t1", "5"},    {"t2", "0"},
-      {"b", "0"},         {"l1", "0"},    {"l2", "0"},  {"d", "1"},     {"e", "0"},
-      {"a", "0"},         {"y1", "0"},    {"y2", "0"},  {"y3", "0"},    {"y4", "0"},
-      {"x1", "5.503"},    {"x2", "-1.250"}, {"x3", "0.000"}, {"x4", "10.000"},
-      {"x5", "0.000"},    {"x6", "0.000"}, {"S", "0"},  {"O", "0"},     {"M", "0"},
-      {"R", "0"},
+      {"f", "1.0000E3"},  {"p", "0.0"},     {"g", "19"},     {"t1", "5"},      {"t2", "0"},
+      {"b", "0"},         {"l1", "0"},      {"l2", "0"},     {"d", "1"},       {"e", "0"},
+      {"a", "0"},         {"y1", "0"},      {"y2", "0"},     {"y3", "0"},      {"y4", "0"},
+      {"x1", "5.503"},    {"x2", "-1.250"}, {"x3", "0.000"}, {"x4", "10.000"}, {"x5", "0.000"},
+      {"x6", "0.000"},    {"S", "0"},       {"O", "0"},      {"M", "0"},       {"R", "0"},
   };
   for (const auto& [command, expected] : cases) {
     EXPECT_EQ(reply(command), expected) << command;
@@ -64,16 +63,33 @@ TEST_F(ModelTest, GivenASettingCommandWhenTheSettingIsQueriedThenItReadsBack) {
     const char* expected;
   };
   const Case cases[] = {
-      {"g9", "g", "9"},           {"g24", "g", "24"},         {"t1,11", "t1", "11"},
-      {"t1,1", "t1", "1"},        {"t2,2", "t2", "2"},        {"b1", "b", "1"},
-      {"l1,1", "l1", "1"},        {"l2,1", "l2", "1"},        {"d0", "d", "0"},
-      {"e1", "e", "1"},           {"p45.0", "p", "45.0"},     {"p-179.9", "p", "-179.9"},
-      {"p200.0", "p", "-160.0"},  {"p0.0", "p", "0.0"},       {"n5", "S", "5"},
-      {"m12", "M", "12"},         {"r3", "R", "3"},           {"X5,-10.003", "x5", "-10.003"},
-      {"X6,.010", "x6", "0.010"}, {"X5,  1.238", "x5", "1.238"},
+      {"g9", "g", "9"},
+      {"g24", "g", "24"},
+      {"t1,11", "t1", "11"},
+      {"t1,1", "t1", "1"},
+      {"t2,2", "t2", "2"},
+      {"b1", "b", "1"},
+      {"l1,1", "l1", "1"},
+      {"l2,1", "l2", "1"},
+      {"d0", "d", "0"},
+      {"e1", "e", "1"},
+      {"p45.0", "p", "45.0"},
+      {"p-179.9", "p", "-179.9"},
+      {"p200.0", "p", "-160.0"},
+      {"p0.0", "p", "0.0"},
+      {"n5", "S", "5"},
+      {"m12", "M", "12"},
+      {"r3", "R", "3"},
+      {"X5,-10.003", "x5", "-10.003"},
+      {"X6,.010", "x6", "0.010"},
+      {"X5,  1.238", "x5", "1.238"},
       // out of range or malformed: the setting stays
-      {"t1,12", "t1", "1"},       {"t2,3", "t2", "2"},        {"e2", "e", "1"},
-      {"l1,x", "l1", "1"},        {"X6,abc", "x6", "0.010"},  {"pabc", "p", "0.0"},
+      {"t1,12", "t1", "1"},
+      {"t2,3", "t2", "2"},
+      {"e2", "e", "1"},
+      {"l1,x", "l1", "1"},
+      {"X6,abc", "x6", "0.010"},
+      {"pabc", "p", "0.0"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(ask(c.set).has_value()) << c.set;
@@ -85,8 +101,8 @@ TEST_F(ModelTest, GivenASettingCommandWhenTheSettingIsQueriedThenItReadsBack) {
 }
 
 TEST_F(ModelTest, GivenUnknownOrEmptyCommandsThenNothingAnswers) {
-  for (const char* command : {"", "Q", "F", "zz", "x0", "x7", "y", "y5", "y33", "t3", "k5",
-                              "qq", "f1", "S2", "o", "w0;j13", "j13", ";;"}) {
+  for (const char* command : {"", "Q", "F", "zz", "x0", "x7", "y", "y5", "y33", "t3", "k5", "qq",
+                              "f1", "S2", "o", "w0;j13", "j13", ";;"}) {
     EXPECT_FALSE(ask(command).has_value()) << command;
   }
 }
@@ -108,8 +124,8 @@ TEST_F(ModelTest, GivenASignalWhenThePairIsMeasuredThenMagnitudeAndPhaseMatchIt)
     double noiseV;
   };
   const Case cases[] = {
-      {1e-3, 30, 0, 5, 0, 0},     {5e-6, -120, 45, 3, 1, 0},  {0.2, 170, -100, 7, 2, 0},
-      {2e-8, 90, 90, 1, 0, 0},    {1e-3, -30, 150, 6, 1, 1e-6},
+      {1e-3, 30, 0, 5, 0, 0},  {5e-6, -120, 45, 3, 1, 0},    {0.2, 170, -100, 7, 2, 0},
+      {2e-8, 90, 90, 1, 0, 0}, {1e-3, -30, 150, 6, 1, 1e-6},
   };
   for (const auto& c : cases) {
     La320Model model(SignalSettings{c.amplitudeV, c.signalDeg, 1000, c.noiseV, {}});
@@ -169,7 +185,7 @@ TEST_F(ModelTest, GivenAStepThenTheOutputApproachesItThroughTheTimeConstants) {
   EXPECT_NEAR(output(), 1e-3, 1e-15);
   ask("k19");  // the target becomes 0
   EXPECT_NEAR(output(), 1e-3, 1e-15) << "the output does not jump";
-  wait(0.1);   // one time constant
+  wait(0.1);  // one time constant
   EXPECT_NEAR(output(), 1e-3 * std::exp(-1.0), 1e-15);
   // With the post filter a second stage follows the first: with tc2 = tc1 = 0.1 s the
   // output is (1 + t/tau) e^(-t/tau) of the step.
@@ -224,9 +240,9 @@ TEST_F(ModelTest, GivenHighReserveOnTheMostSensitiveRangesThenTheChangeIsRefused
     int sensitivityAfter, reserveAfter;
   };
   const Case cases[] = {
-      {2, 1, "d2", "1", 2, 1},  {4, 1, "d2", "0", 4, 2},  {3, 1, "d0", "0", 3, 0},
-      {9, 2, "g3", "1", 9, 2},  {9, 2, "g4", "0", 4, 2},  {9, 1, "g1", "0", 1, 1},
-      {9, 1, "g25", "1", 9, 1}, {9, 1, "g0", "1", 9, 1},  {9, 1, "d3", "1", 9, 1},
+      {2, 1, "d2", "1", 2, 1},  {4, 1, "d2", "0", 4, 2}, {3, 1, "d0", "0", 3, 0},
+      {9, 2, "g3", "1", 9, 2},  {9, 2, "g4", "0", 4, 2}, {9, 1, "g1", "0", 1, 1},
+      {9, 1, "g25", "1", 9, 1}, {9, 1, "g0", "1", 9, 1}, {9, 1, "d3", "1", 9, 1},
   };
   for (const auto& c : cases) {
     model_.panel().sensitivity = c.sensitivity;
@@ -306,12 +322,12 @@ TEST_F(ModelTest, GivenNoiseThenReadingsScatterByIt) {
 
 TEST(ReplyFormats, EachQuantityHasOneShortFormat) {
   const std::pair<std::string, std::string> cases[] = {
-      {formatOutputV(1.234e-3), "1.234E-03"},   {formatOutputV(-5e-7), "-5.000E-07"},
-      {formatOutputV(0.0), "0.000E+00"},        {formatOutputV(std::nan("")), "0.000E+00"},
-      {formatFrequencyHz(1000), "1.0000E3"},    {formatFrequencyHz(0.5), "5.0000E-1"},
+      {formatOutputV(1.234e-3), "1.234E-03"},    {formatOutputV(-5e-7), "-5.000E-07"},
+      {formatOutputV(0.0), "0.000E+00"},         {formatOutputV(std::nan("")), "0.000E+00"},
+      {formatFrequencyHz(1000), "1.0000E3"},     {formatFrequencyHz(0.5), "5.0000E-1"},
       {formatFrequencyHz(99999.99), "1.0000E5"}, {formatPhaseDeg(-0.04), "0.0"},
-      {formatPhaseDeg(-179.9), "-179.9"},       {formatPortV(-10.003), "-10.003"},
-      {formatPortV(-0.0001), "0.000"},          {formatCode(24), "24"},
+      {formatPhaseDeg(-179.9), "-179.9"},        {formatPortV(-10.003), "-10.003"},
+      {formatPortV(-0.0001), "0.000"},           {formatCode(24), "24"},
   };
   for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);
   // Whatever the value, a reply fits the 14 characters of a serial reply.

@@ -3,14 +3,13 @@
 // writes its log, sleeps while nobody is connected, ends on SIGTERM and SIGINT removing the
 // link, and refuses a bad command line.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,9 +33,12 @@ const std::string kSim = std::string(PX730_BIN_DIR) + "/la320sim";
 // A running la320sim on a link in its own folder; killed (SIGKILL) if the test leaves it.
 class Simulator {
  public:
-  Simulator(const TempFolder& folder, std::vector<std::string> extra) : folder_(folder) {
+  // On a link "com1" in the folder, or (device = true) on the device the arguments name.
+  Simulator(const TempFolder& folder, std::vector<std::string> extra, bool device = false)
+      : folder_(folder) {
     link_ = (folder / "com1").string();
-    std::vector<std::string> args = {kSim, "--link", link_};
+    std::vector<std::string> args = {kSim};
+    if (!device) args.insert(args.end(), {"--link", link_});
     args.insert(args.end(), extra.begin(), extra.end());
     const std::string out = (folder / "sim.out").string();
     pid_ = fork();
@@ -50,9 +52,9 @@ class Simulator {
       execv(kSim.c_str(), argv.data());
       _exit(127);
     }
-    // The link appears once the pseudo-terminal is ready.
+    // It says so once it serves (and the link is there).
     const auto limit = Clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::is_symlink(link_) && Clock::now() < limit) {
+    while (output().find("serving on") == std::string::npos && Clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -132,8 +134,8 @@ class SerialEnd {
 
 TEST(La320Sim, GivenALinkWhenOpenedAsASerialLineThenTheInstrumentAnswers) {
   TempFolder folder("la320sim");
-  Simulator sim(folder, {"--frequency", "1250", "--amplitude", "2e-3", "--phase", "0",
-                         "--x3", "1.5", "--log", (folder / "sim.log").string()});
+  Simulator sim(folder, {"--frequency", "1250", "--amplitude", "2e-3", "--phase", "0", "--x3",
+                         "1.5", "--log", (folder / "sim.log").string()});
   ASSERT_TRUE(std::filesystem::is_symlink(sim.link())) << sim.output();
   {
     SerialEnd line(sim.link());
@@ -194,6 +196,30 @@ TEST(La320Sim, GivenNobodyOnTheLineThenItSleeps) {
   EXPECT_LT(sim.cpuSeconds() - before, 0.25) << "waiting for the line must not spin";
   SerialEnd back(sim.link());
   EXPECT_EQ(back.exchange("b"), "0");
+}
+
+TEST(La320Sim, GivenADeviceThenItServesThatLine) {
+  // A pseudo-terminal's other side stands in for a serial device; the test holds the master.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  TempFolder folder("la320sim_device");
+  Simulator sim(folder, {"--device", device, "--x1", "-10.003"}, true);
+  ASSERT_NE(sim.output().find("serving on " + device), std::string::npos) << sim.output();
+  ASSERT_EQ(write(master, "x1\r", 3), 3);
+  std::string reply;
+  pollfd p{master, POLLIN, 0};
+  while (reply.find('\r') == std::string::npos && poll(&p, 1, 2000) > 0) {
+    char buffer[64];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(reply, "-10.003\r");
+  EXPECT_EQ(sim.stop(SIGTERM), 0);
+  close(master);
 }
 
 TEST(La320Sim, GivenABadCommandLineThenItSaysWhyAndFails) {

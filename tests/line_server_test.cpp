@@ -173,11 +173,20 @@ TEST(LineServer, GivenAHangUpThenTheHalfLineAndThePendingReplyAreDropped) {
 
 TEST(LineServer, FaultTexts) {
   const std::pair<const char*, bool> cases[] = {
-      {"silent-after=0", true}, {"silent-after=12", true}, {"late=0", true},
-      {"late=1500", true},      {"garble", true},          {"no-cr", true},
-      {"long-reply", true},     {"silent-after=", false},  {"silent-after=-1", false},
-      {"late=5x", false},       {"late", false},           {"garbles", false},
-      {"", false},              {"NO-CR", false},
+      {"silent-after=0", true},
+      {"silent-after=12", true},
+      {"late=0", true},
+      {"late=1500", true},
+      {"garble", true},
+      {"no-cr", true},
+      {"long-reply", true},
+      {"silent-after=", false},
+      {"silent-after=-1", false},
+      {"late=5x", false},
+      {"late", false},
+      {"garbles", false},
+      {"", false},
+      {"NO-CR", false},
   };
   for (const auto& [text, valid] : cases) {
     Fault fault;

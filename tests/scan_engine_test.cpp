@@ -618,12 +618,17 @@ TEST_F(ScanTest, TheMemoryFillsAtTheFourThousandthSampleAndResetScanStartsAgainF
   record({kOutput, kEmpty, kEmpty});
   setRate(1);
   runStop(p);
-  runTicks(4010);
-
+  runTicks(3990);
+  // The handler stops sampling by itself; the idle step then stops the scan.
+  idleTicks(20);
   TraceStore& t = p.store;
   EXPECT_EQ(t.nextIndex, 4001);
   EXPECT_EQ(t.memoryFull, 1);
   EXPECT_EQ(t.sampleTicks[4000], 4001);
+  EXPECT_EQ(t.elapsedTicks, 4001) << "the clock stops with the 4000th sample";
+  EXPECT_EQ(p.scan.samplingEnabled, 0);
+  EXPECT_EQ(t.scanStopped, 0);
+  runTicks(1);
   EXPECT_EQ(t.scanStopped, 1);
   EXPECT_EQ(p.scan.samplingEnabled, 0);
   EXPECT_EQ(s.cellBackground(215, 13), kHighlightColor) << "\"  Full  \" highlighted";

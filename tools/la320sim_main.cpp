@@ -188,7 +188,7 @@ int openDevice(const std::string& path, std::string& error) {
 // The link PATH -> the pseudo-terminal. A link left behind by an earlier run is replaced;
 // anything else at PATH is left alone.
 bool makeLink(const std::string& target, const std::string& path, std::string& error) {
-  struct stat st{};
+  struct stat st {};
   if (lstat(path.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       error = path + " exists and is not a symbolic link";
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &stopSignals, &sleepMask);
   sigdelset(&sleepMask, SIGINT);
   sigdelset(&sleepMask, SIGTERM);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
@@ -265,8 +265,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!options.linkPath.empty()) {
-    std::printf("la320sim: serving on %s (link %s)\n", slavePath.c_str(),
-                options.linkPath.c_str());
+    std::printf("la320sim: serving on %s (link %s)\n", slavePath.c_str(), options.linkPath.c_str());
   } else {
     std::printf("la320sim: serving on %s\n", options.devicePath.c_str());
   }

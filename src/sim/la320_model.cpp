@@ -69,7 +69,7 @@ double La320Model::fullScaleV(int sensitivity) {
 }
 
 double La320Model::tc1Seconds(int tc1) {
-  static constexpr double kSeconds[11] = {0.001, 0.003, 0.01, 0.03, 0.1, 0.3,
+  static constexpr double kSeconds[11] = {0.001, 0.003, 0.01, 0.03, 0.1,  0.3,
                                           1.0,   3.0,   10.0, 30.0, 100.0};
   return kSeconds[std::clamp(tc1, 1, 11) - 1];
 }

@@ -17,28 +17,28 @@ namespace px::sim {
 
 // The signal at the instrument's input, and the voltages on the ports X1..X4.
 struct SignalSettings {
-  double amplitudeV = 1.0e-3;   // rms amplitude of the input signal
-  double phaseDeg = 30.0;       // signal phase against the reference
-  double frequencyHz = 1000.0;  // reference frequency
-  double noiseV = 0.0;          // rms noise added to each output reading
+  double amplitudeV = 1.0e-3;                   // rms amplitude of the input signal
+  double phaseDeg = 30.0;                       // signal phase against the reference
+  double frequencyHz = 1000.0;                  // reference frequency
+  double noiseV = 0.0;                          // rms noise added to each output reading
   std::array<double, 5> portsV{0, 0, 0, 0, 0};  // [1..4] for X1..X4
 };
 
 // The front panel, in the instrument's own codes.
 struct FrontPanel {
-  int sensitivity = 19;      // 1..24 (10 nV .. 500 mV full scale)
-  double phaseDeg = 0.0;     // reference phase
-  int tc1 = 5;               // 1..11 (1 ms .. 100 s)
-  int tc2 = 0;               // digit 0..2 (none, 0.1 s, 1 s)
-  int bandpass = 0, lineFilter = 0, lineFilter2 = 0;  // 0/1
-  int dynamicReserve = 1;    // digit 0..2 (low, normal, high)
-  int expand = 0;            // digit 0..1
-  int rel = 0;               // digit 0..1
-  double relOffsetV = 0.0;   // the output taken when Rel was switched on
+  int sensitivity = 19;                                // 1..24 (10 nV .. 500 mV full scale)
+  double phaseDeg = 0.0;                               // reference phase
+  int tc1 = 5;                                         // 1..11 (1 ms .. 100 s)
+  int tc2 = 0;                                         // digit 0..2 (none, 0.1 s, 1 s)
+  int bandpass = 0, lineFilter = 0, lineFilter2 = 0;   // 0/1
+  int dynamicReserve = 1;                              // digit 0..2 (low, normal, high)
+  int expand = 0;                                      // digit 0..1
+  int rel = 0;                                         // digit 0..1
+  double relOffsetV = 0.0;                             // the output taken when Rel was switched on
   int sValue = 0, oValue = 0, mValue = 0, rValue = 0;  // "S", "O", "M", "R"
   std::string offsetText = "0.0";                      // the text set with "O1,..."
   double dac5V = 0.0, dac6V = 0.0;                     // X5, X6 (set with "X5,", "X6,")
-  bool unlocked = false;     // reference unlock ("y2")
+  bool unlocked = false;                               // reference unlock ("y2")
 };
 
 // How the model answers (the reply texts are those of reply_formats.h):
@@ -126,10 +126,10 @@ class La320Model {
   FrontPanel panel_;
   SignalSettings signal_;
   std::mt19937 random_;
-  bool quadrature_ = false;      // between "k19" and "k20"
-  bool offsetReadout_ = false;   // between "s1" and "s0"
+  bool quadrature_ = false;     // between "k19" and "k20"
+  bool offsetReadout_ = false;  // between "s1" and "s0"
   bool lastChangeRefused_ = false;
-  double lastChangeTime_ = -1e9; // when the output last stepped (phase, sensitivity, k19 ...)
+  double lastChangeTime_ = -1e9;  // when the output last stepped (phase, sensitivity, k19 ...)
   double now_ = 0;
   double stage1_ = 0, stage2_ = 0;  // the two filter stages
   Snapshot last_{};

@@ -59,6 +59,7 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
         return false;
       }
       hungUp = false;
+      continue;  // a stop signal may have ended the pause
     }
 
     outbox += server.takeDue(now());

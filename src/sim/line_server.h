@@ -30,7 +30,7 @@ struct Fault {
 bool parseFault(std::string_view text, Fault& fault);
 
 struct ServeOptions {
-  bool pace = false;                  // characters at 11 bits each at 19200 baud
+  bool pace = false;  // characters at 11 bits each at 19200 baud
   Fault fault;
   // Called for each line received and each reply sent, e.g. for a log in px730's form:
   // `received "q"` at the time the line's CR arrived, `reply "1.234E-03"` at the time the

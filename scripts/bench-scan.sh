@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Speed of scanning, against the demonstration instrument:
+#
+#  1. A scripted scan of 4000 samples at the fastest rate (about 220 s of program time) must
+#     run in under 2 s of wall time; the log must hold all 4000 samples, one a tick.
+#  2. With --cpu as well: a real-time scan at the fastest rate in a real window (under a
+#     virtual X display when there is none), whose processor time over 10 s must stay under
+#     2 % of one core.
+#
+#   scripts/bench-scan.sh [--cpu] [PATH-TO-PX730]      (default build/run/px730)
+#
+# Build the program without the sanitizers first:
+#   cmake -S . -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build/run
+set -euo pipefail
+
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cpu=0
+if [ "${1:-}" = "--cpu" ]; then
+  cpu=1
+  shift
+fi
+program="${1:-$top/build/run/px730}"
+program="$(realpath "$program" 2>/dev/null || echo "$program")"
+if [ ! -x "$program" ]; then
+  echo "bench-scan: no program at $program (build it first, see the top of this script)" >&2
+  exit 2
+fi
+
+if [ "$cpu" -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
+  # The window needs an X display.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --cpu "$program"
+fi
+
+wallLimitSeconds=2
+cpuLimitPercent=2
+cpuMeasureSeconds=10
+
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+printf '    4    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n' \
+  >"$work/PX730.CFG"
+
+# --- 1: the scripted scan ------------------------------------------------------------------
+# Past the title and the demonstration notice; Scale X: keep the window, rate up to 20 Hz;
+# Run; 225 s fill the memory (4000 ticks are 219.7 s).
+cat >"$work/full.script" <<'EOF'
+wait 4
+key Enter
+wait 1
+key F5
+key Enter
+key Up
+key Enter
+wait 1
+key F1
+wait 225
+quit
+EOF
+
+start="$(date +%s.%N)"
+(cd "$work" && "$program" --script full.script --log full.log >/dev/null)
+end="$(date +%s.%N)"
+wall="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')"
+
+samples="$(grep -c ' sample ' "$work/full.log" || true)"
+# Every sample on its tick: sample i stamped i + 1.
+gaps="$(awk '$2 == "sample" && $4 != $3 + 1 { n++ } END { print n + 0 }' "$work/full.log")"
+echo "scripted scan: $samples samples (the last stamped $(awk '$2 == "sample" { t = $4 } END { print t }' "$work/full.log")), $wall s of wall time"
+status=0
+if [ "$samples" -ne 4000 ] || [ "$gaps" -ne 0 ]; then
+  echo "bench-scan: expected 4000 samples one tick apart, got $samples with $gaps off their tick" >&2
+  status=1
+fi
+if ! awk -v w="$wall" -v limit="$wallLimitSeconds" 'BEGIN { exit !(w < limit) }'; then
+  echo "bench-scan: the scripted scan took $wall s, the limit is $wallLimitSeconds s" >&2
+  status=1
+fi
+[ "$cpu" -eq 1 ] || exit "$status"
+
+# --- 2: a real-time scan in a window -------------------------------------------------------
+(cd "$work" && exec "$program" --log window.log) >"$work/output.txt" 2>&1 &
+pid=$!
+if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730$' | head -n 1)"; then
+  echo "bench-scan: px730 showed no window within 20 s" >&2
+  cat "$work/output.txt" >&2
+  exit 1
+fi
+# The title (2.5 s), then the notice; then Scale X to 20 Hz and Run.
+sleep 4
+for k in Return F5 Return Up Return F1; do
+  xdotool key --window "$window" "$k"
+  sleep 0.3
+done
+sleep 2
+
+countSamples() {
+  grep -c ' sample ' "$work/window.log" || true
+}
+cpuTicks() {
+  sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'
+}
+hz="$(getconf CLK_TCK)"
+start="$(date +%s.%N)"
+before="$(cpuTicks)"
+samplesBefore="$(countSamples)"
+sleep "$cpuMeasureSeconds"
+after="$(cpuTicks)"
+samplesAfter="$(countSamples)"
+end="$(date +%s.%N)"
+if ! kill -0 "$pid" 2>/dev/null; then
+  echo "bench-scan: px730 ended while it was measured" >&2
+  cat "$work/output.txt" >&2
+  exit 1
+fi
+percent="$(awk -v t="$((after - before))" -v hz="$hz" -v a="$start" -v b="$end" \
+  'BEGIN { printf "%.2f", 100 * t / hz / (b - a) }')"
+taken=$((samplesAfter - samplesBefore))
+echo "real-time scan at 20 Hz in a window: $percent % of one core over $cpuMeasureSeconds s ($taken samples)"
+# 10 s at 18.2 samples a second: the scan must really have run.
+if [ "$taken" -lt 170 ]; then
+  echo "bench-scan: the scan in the window took only $taken samples" >&2
+  status=1
+fi
+if ! awk -v p="$percent" -v limit="$cpuLimitPercent" 'BEGIN { exit !(p < limit) }'; then
+  status=1
+fi
+exit "$status"
