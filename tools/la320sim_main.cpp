@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serial_port.h"
 #include "sim/la320_model.h"
 #include "sim/line_loop.h"
 #include "sim/line_server.h"
@@ -119,72 +119,6 @@ int parseOptions(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// Raw, 19200 baud, 8 data bits, no parity, 2 stop bits, no flow control.
-bool setLine(int fd, std::string& error) {
-  termios t{};
-  if (tcgetattr(fd, &t) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  cfmakeraw(&t);
-  cfsetispeed(&t, B19200);
-  cfsetospeed(&t, B19200);
-  t.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
-  t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
-  t.c_iflag &= ~(IXON | IXOFF | IXANY);
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-// The pseudo-terminal: its master, and the path of its other side (set raw here, so that
-// the line is raw even before the program that opens it sets it up).
-int openPseudoTerminal(std::string& slavePath, std::string& error) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0) {
-    error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
-    return -1;
-  }
-  char name[PATH_MAX];
-  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name)) {
-    error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);
-    close(master);
-    return -1;
-  }
-  slavePath = name;
-  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave < 0 || !setLine(slave, error)) {
-    if (slave < 0) error = std::strerror(errno);
-    error = "cannot set up " + slavePath + ": " + error;
-    if (slave >= 0) close(slave);
-    close(master);
-    return -1;
-  }
-  close(slave);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  return master;
-}
-
-int openDevice(const std::string& path, std::string& error) {
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return -1;
-  }
-  std::string why;
-  if (!isatty(fd) || !setLine(fd, why)) {
-    error = path + " is not a serial line" + (why.empty() ? "" : ": " + why);
-    close(fd);
-    return -1;
-  }
-  tcflush(fd, TCIOFLUSH);
-  return fd;
-}
-
 // The link PATH -> the pseudo-terminal. A link left behind by an earlier run is replaced;
 // anything else at PATH is left alone.
 bool makeLink(const std::string& target, const std::string& path, std::string& error) {
@@ -251,13 +185,13 @@ int main(int argc, char** argv) {
   std::string error, slavePath;
   int fd = -1;
   if (!options.linkPath.empty()) {
-    fd = openPseudoTerminal(slavePath, error);
+    fd = px::openPseudoTerminal(slavePath, error);
     if (fd >= 0 && !makeLink(slavePath, options.linkPath, error)) {
       close(fd);
       fd = -1;
     }
   } else {
-    fd = openDevice(options.devicePath, error);
+    fd = px::openLineDevice(options.devicePath, error);
   }
   if (fd < 0) {
     std::fprintf(stderr, "la320sim: %s\n", error.c_str());

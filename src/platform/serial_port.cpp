@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,10 +24,6 @@ std::string comDevicePath(int port) {
   return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-namespace {
-
-// The line: raw bytes both ways, 19200 baud, 8 data bits, no parity, 2 stop bits, no
-// hardware or software flow control, modem status lines ignored, receiver on.
 bool applyLineSettings(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return false;
@@ -41,7 +38,46 @@ bool applyLineSettings(int fd) {
   return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-}  // namespace
+int openPseudoTerminal(std::string& slavePath, std::string& error) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) {
+    error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
+    return -1;
+  }
+  char name[PATH_MAX];
+  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name)) {
+    error = std::string("cannot set up the pseudo-terminal: ") + std::strerror(errno);
+    ::close(master);
+    return -1;
+  }
+  slavePath = name;
+  // The other side is set raw here, so the line is raw even before its user sets it up.
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0 || !applyLineSettings(slave)) {
+    error = "cannot set up " + slavePath + ": " + std::strerror(errno);
+    if (slave >= 0) ::close(slave);
+    ::close(master);
+    return -1;
+  }
+  ::close(slave);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return master;
+}
+
+int openLineDevice(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (!isatty(fd) || !applyLineSettings(fd)) {
+    error = path + " is not a serial line";
+    ::close(fd);
+    return -1;
+  }
+  tcflush(fd, TCIOFLUSH);
+  return fd;
+}
 
 bool SerialPort::open(const std::string& path, std::string& error) {
   close();

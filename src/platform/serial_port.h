@@ -13,6 +13,19 @@ namespace px {
 // or /dev/ttyS1.
 std::string comDevicePath(int port);
 
+// Puts an open terminal device into the lock-in's line settings: raw bytes both ways,
+// 19200 baud, 8 data bits, no parity, 2 stop bits, no flow control, modem status lines
+// ignored, receiver on. False (errno set) when the device refuses them.
+bool applyLineSettings(int fd);
+
+// Makes a pseudo-terminal whose other side is already in the line settings. Returns the
+// non-blocking master descriptor and the other side's path, or -1 with a reason.
+int openPseudoTerminal(std::string& slavePath, std::string& error);
+
+// Opens a serial device for the simulated instrument's side of a line: non-blocking, in the
+// line settings, pending bytes dropped. Returns the descriptor, or -1 with a reason.
+int openLineDevice(const std::string& path, std::string& error);
+
 class SerialPort {
  public:
   // Why an open failed, for the tests; the text in open's error says it to the user.

@@ -6,26 +6,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/event_log.h"
+
 namespace px::sim {
 
 namespace {
-
-// The text in quotes with non-printable characters (and the quote mark and backslash) as
-// \xNN: the form of px730's log.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + '"';
-}
 
 bool parseCount(std::string_view text, int& value) {
   if (text.empty()) return false;
@@ -81,7 +66,7 @@ void LineServer::received(std::string_view bytes, double now) {
 }
 
 void LineServer::handleLine(double now) {
-  if (options_.log) options_.log(now, "received " + quoted(line_));
+  if (options_.log) options_.log(now, "received " + EventLog::quoted(line_));
   if (silent()) return;
   auto answer = model_.handleLine(line_, now);
   if (!answer) return;
@@ -92,7 +77,7 @@ void LineServer::handleLine(double now) {
   if (options_.log) {
     std::string_view shown = reply;
     if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
-    options_.log(start, "reply " + quoted(shown));
+    options_.log(start, "reply " + EventLog::quoted(shown));
   }
   double due = start;
   for (char c : reply) {
