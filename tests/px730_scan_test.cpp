@@ -81,8 +81,12 @@ Picture picture(const TempFolder& folder, const std::string& name) {
 }
 
 // Device column and row of a drawing-space position on the 640 x 350 default adaptor.
-int devX(int x) { return x * 640 / 720; }
-int devY(int y) { return y * 350 / 348; }
+int devX(int x) {
+  return x * 640 / 720;
+}
+int devY(int y) {
+  return y * 350 / 348;
+}
 
 TEST(Px730Scan, DemonstrationRunTakesEverySampleOnItsTickAndPlotsTheSine) {
   TempFolder folder("px730_scan");

@@ -87,7 +87,7 @@ class FakeInstrument : public Transport {
   // (which run inside settling waits) when measurementsOnly is set.
   std::vector<std::string> sampleCommands(const Program& p, int i,
                                           bool measurementsOnly = false) const {
-    static const std::set<std::string> polls = {"f", "p", "t1", "t2", "g",  "b", "l1",
+    static const std::set<std::string> polls = {"f",  "p", "t1", "t2", "g",  "b", "l1",
                                                 "l2", "d", "e",  "a",  "y2", "y4"};
     std::vector<std::string> out;
     for (const Sent& s : sent) {
@@ -101,7 +101,6 @@ class FakeInstrument : public Transport {
  private:
   std::string last_;
 };
-
 
 // A PC with the main screen up, the fake instrument on the line and the scan engine's tick
 // handler installed. The handler is wrapped so that a test can act on given ticks (before
@@ -376,7 +375,8 @@ TEST_F(ScanTest, MagnitudeAndPhaseComeFromOnePairOfReadingsPerSample) {
   std::vector<int32_t> lastY3;
   int32_t quadratureReadAt = -1;
   for (size_t j = 1; j < sent.size() && sent[j].nextIndex == 1; ++j) {
-    if (sent[j - 1].command == "y3" && sent[j].command != "y3") lastY3.push_back(sent[j - 1].elapsed);
+    if (sent[j - 1].command == "y3" && sent[j].command != "y3")
+      lastY3.push_back(sent[j - 1].elapsed);
     if (sent[j].command == "q") quadratureReadAt = sent[j].elapsed;
   }
   ASSERT_EQ(lastY3.size(), 2u);
@@ -453,15 +453,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, SettlingWait,
 // --- the status poll --------------------------------------------------------------------------
 
 TEST_F(ScanTest, PollSendsTheThirteenQueriesInTurnAndStoresWhatChanged) {
-  instrument->answers = {{"f", "1.2345E3"}, {"p", "-12.5"}, {"t1", "7"}, {"t2", "2"},
-                         {"g", "15"},       {"b", "1"},     {"l1", "0"}, {"l2", "1"},
-                         {"d", "2"},        {"e", "1"},     {"a", "1"},  {"y2", "1"},
-                         {"y4", "1"}};
+  instrument->answers = {{"f", "1.2345E3"}, {"p", "-12.5"}, {"t1", "7"}, {"t2", "2"}, {"g", "15"},
+                         {"b", "1"},        {"l1", "0"},    {"l2", "1"}, {"d", "2"},  {"e", "1"},
+                         {"a", "1"},        {"y2", "1"},    {"y4", "1"}};
   idleTicks(26);  // no scan runs
 
-  EXPECT_EQ(instrument->commands(),
-            (std::vector<std::string>{"f", "y4", "y2", "a", "e", "d", "l2", "l1", "b", "g", "t2",
-                                      "t1", "p"}));
+  EXPECT_EQ(instrument->commands(), (std::vector<std::string>{"f", "y4", "y2", "a", "e", "d", "l2",
+                                                              "l1", "b", "g", "t2", "t1", "p"}));
   const LockinState& l = p.lockin;
   EXPECT_EQ(std::string(l.frequencyText.begin(), l.frequencyText.end()), "1.2345E3  ");
   EXPECT_EQ(std::string(l.phaseText.begin(), l.phaseText.end()), "-12.5     ");
@@ -509,7 +507,8 @@ TEST_F(ScanTest, DuringAScanThePollComesEveryTwoTicksPerRecordedQuantity) {
   const size_t before = instrument->sent.size();
   runTicks(60);
   int polls = 0;
-  for (size_t j = before; j < instrument->sent.size(); ++j) polls += instrument->sent[j].command[0] != 'x';
+  for (size_t j = before; j < instrument->sent.size(); ++j)
+    polls += instrument->sent[j].command[0] != 'x';
   EXPECT_EQ(polls, 10);
   runStop(p);
   EXPECT_EQ(p.scan.pollDivider, 2);
@@ -574,11 +573,11 @@ TEST_P(IntervalCheck, RunRaisesTheRateToCoverTheSettlingWaitAndTheWindowFollows)
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeConstants, IntervalCheck,
-                         ::testing::Values(IntervalCase{1, 1, 1, 2},        // 1 ms: 2 ticks will do
-                                           IntervalCase{3, 1, 3, 3},        // 10 ms
-                                           IntervalCase{5, 1, 19, 5},       // 100 ms
-                                           IntervalCase{7, 1, 181, 8},      // 1 s
-                                           IntervalCase{5, 3, 199, 8},      // 0.1 s + 1 s
+                         ::testing::Values(IntervalCase{1, 1, 1, 2},    // 1 ms: 2 ticks will do
+                                           IntervalCase{3, 1, 3, 3},    // 10 ms
+                                           IntervalCase{5, 1, 19, 5},   // 100 ms
+                                           IntervalCase{7, 1, 181, 8},  // 1 s
+                                           IntervalCase{5, 3, 199, 8},  // 0.1 s + 1 s
                                            IntervalCase{11, 3, 18181, 10}));  // 100 s + 1 s
 
 TEST_F(ScanTest, RunWithARateTooSlowForTheWindowRescalesItWithMessageSix) {

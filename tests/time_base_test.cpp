@@ -35,16 +35,13 @@ TEST(SetWindow, EndsAtThePresentScanTimeOrStartsAtZero) {
     int index;
     int32_t start, end;
   } cases[] = {
-      {testing::kEga, 0, 2, 0, 277},
-      {testing::kEga, 200, 2, 0, 277},
-      {testing::kEga, 10000, 2, 9723, 10000},
-      {testing::kEga, 100000, 10, 100000 - 70911, 100000},
-      {testing::kHercules, 0, 1, 0, 155},
-      {testing::kHercules, 10000, 2, 10000 - 311, 10000},
+      {testing::kEga, 0, 2, 0, 277},          {testing::kEga, 200, 2, 0, 277},
+      {testing::kEga, 10000, 2, 9723, 10000}, {testing::kEga, 100000, 10, 100000 - 70911, 100000},
+      {testing::kHercules, 0, 1, 0, 155},     {testing::kHercules, 10000, 2, 10000 - 311, 10000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "adaptor " << c.adaptor << ", clock " << c.elapsed
-                                      << ", window " << c.index);
+    SCOPED_TRACE(::testing::Message()
+                 << "adaptor " << c.adaptor << ", clock " << c.elapsed << ", window " << c.index);
     TestScreen s(testing::kMorning, c.adaptor);
     s.p.store.elapsedTicks = c.elapsed;
     s.p.store.freshClock = 0;
@@ -98,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"RightOn4500WrapsTo10", 10, 2, 0, {"Right", "Enter", "Esc"}, 1, 2},
         DialogueCase{"LeftOn10WrapsTo4500", 1, 2, 0, {"Left", "Enter", "Esc"}, 10, 2},
         DialogueCase{"EscInTheWindowStepChangesNothing", 2, 2, 0, {"Right", "Esc"}, 2, 2},
-        DialogueCase{"EscInTheRateStepKeepsTheNewWindow", 2, 2, 0, {"Right", "Enter", "Down", "Esc"}, 3, 2},
+        DialogueCase{
+            "EscInTheRateStepKeepsTheNewWindow", 2, 2, 0, {"Right", "Enter", "Down", "Esc"}, 3, 2},
         DialogueCase{"DownOn01Stays", 5, 10, 0, {"Enter", "Down", "Enter"}, 5, 10},
         DialogueCase{"UpOn20Stays", 5, 1, 0, {"Enter", "Up", "Enter"}, 5, 1},
         DialogueCase{"DownTwice", 5, 2, 0, {"Enter", "Down", "Down", "Enter"}, 5, 4},
@@ -128,8 +126,8 @@ TEST(ScaleX, TheWindowStepHighlightsTheChoiceAndTheRateStepShowsRateAndCapacity)
   s.when(2, [&] {
     before = cells();
     title = showsText(s, 370, 280, "Select Display Window Time: (sec)", kStyleNormal);
-    labels = showsText(s, 680, 300, "150", kStyleNormal) &&
-             showsText(s, 604, 320, "2200", kStyleNormal);
+    labels =
+        showsText(s, 680, 300, "150", kStyleNormal) && showsText(s, 604, 320, "2200", kStyleNormal);
   });
   s.pressAt(3, "Right");
   s.when(5, [&] { afterRight = cells(); });

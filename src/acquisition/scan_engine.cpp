@@ -220,13 +220,27 @@ void onTick(Program& p) {
   }
 }
 
-void startSampling(Program& p) { p.scan.samplingEnabled = 0xFF; }
-void stopSampling(Program& p) { p.scan.samplingEnabled = 0; }
-void setScanClock(Program& p, int32_t ticks) { p.store.elapsedTicks = ticks; }
-int32_t scanClock(const Program& p) { return p.store.elapsedTicks; }
-void sampleSoon(Program& p) { p.scan.sampleCountdown = 1; }
+void startSampling(Program& p) {
+  p.scan.samplingEnabled = 0xFF;
+}
+void stopSampling(Program& p) {
+  p.scan.samplingEnabled = 0;
+}
+void setScanClock(Program& p, int32_t ticks) {
+  p.store.elapsedTicks = ticks;
+}
+int32_t scanClock(const Program& p) {
+  return p.store.elapsedTicks;
+}
+void sampleSoon(Program& p) {
+  p.scan.sampleCountdown = 1;
+}
 
-void beginForegroundWork(Program& p) { p.scan.foregroundBusy = 1; }
-void endForegroundWork(Program& p) { p.scan.foregroundBusy = 0; }
+void beginForegroundWork(Program& p) {
+  p.scan.foregroundBusy = 1;
+}
+void endForegroundWork(Program& p) {
+  p.scan.foregroundBusy = 0;
+}
 
 }  // namespace px

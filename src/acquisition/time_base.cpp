@@ -34,8 +34,8 @@ constexpr int kWindowLabelX[5] = {370, 448, 526, 604, 680};
 // Sampling intervals in ticks and memory capacities in seconds; rate labels in hertz,
 // 3-character right-aligned fields.
 constexpr int32_t kRateTicks[11] = {0, 1, 2, 4, 10, 21, 45, 100, 200, 450, 2048};
-constexpr float kRateCapacitySeconds[11] = {0,     220,   440,   880,   2200,  4600,
-                                            9900,  22000, 44000, 99000, 450000};
+constexpr float kRateCapacitySeconds[11] = {0,    220,   440,   880,   2200,  4600,
+                                            9900, 22000, 44000, 99000, 450000};
 constexpr std::string_view kRateLabels = " 20 10  5  2  1 .5 .2 .1.05.01";
 
 constexpr int kKeyCr = 13;
@@ -51,7 +51,8 @@ void drawWindowLabel(Program& p, int i, bool selected) {
   SetTextStyle(p, selected ? kStyleHighlight : kStyleNormal);
   const int x = kWindowLabelX[(i - 1) % 5];
   const int y = i <= 5 ? 300 : 320;
-  DrawText(p, x, y, kWindowLabelLengths[i], kWindowLabels.substr(static_cast<size_t>(4 * (i - 1)), 4));
+  DrawText(p, x, y, kWindowLabelLengths[i],
+           kWindowLabels.substr(static_cast<size_t>(4 * (i - 1)), 4));
   SetTextStyle(p, kStyleNormal);
 }
 
@@ -135,9 +136,13 @@ int32_t windowTicks(const Program& p, int i) {
   return p.screen.deviceCode == 8 ? kWindowTicksWide[i] : kWindowTicksOther[i];
 }
 
-int32_t rateTicks(int i) { return kRateTicks[std::clamp(i, 1, 10)]; }
+int32_t rateTicks(int i) {
+  return kRateTicks[std::clamp(i, 1, 10)];
+}
 
-float rateCapacitySeconds(int i) { return kRateCapacitySeconds[std::clamp(i, 1, 10)]; }
+float rateCapacitySeconds(int i) {
+  return kRateCapacitySeconds[std::clamp(i, 1, 10)];
+}
 
 void setWindow(Program& p, int i) {
   TraceStore& t = p.store;
