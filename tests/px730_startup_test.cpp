@@ -177,5 +177,35 @@ TEST(Px730Startup, HerculesDrawsEverythingLitOnDark) {
   EXPECT_EQ(main.at(2, 252), kWhite) << "logo box lit";
 }
 
+struct StopSignal {
+  const char* name;
+  const char* signal;
+};
+
+class Px730StopSignal : public ::testing::TestWithParam<StopSignal> {};
+
+TEST_P(Px730StopSignal, EndsTheProgramAsExitDoes) {
+  TempFolder folder("px730_signal");
+  folder.write("PX730.CFG", kDemoConfig);
+  folder.write("run.script", "wait 60\n");
+  const std::string px730 = std::string(PX730_BIN_DIR) + "/px730";
+  const std::string cmd = "cd " + testing::shellQuote(folder.path().string()) + " && (" +
+                          testing::shellQuote(px730) +
+                          " --script run.script --clock real --log run.log & pid=$!; sleep 3; kill -" +
+                          GetParam().signal + " $pid; wait $pid; echo \"status=$?\") 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  EXPECT_NE(output.find("End of PX730 Program\nstatus=0"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Px730StopSignal,
+                         ::testing::Values(StopSignal{"Term", "TERM"}, StopSignal{"Hangup", "HUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace px
