@@ -48,7 +48,9 @@ TEST_P(Dispatch, KeysActByScanState) {
   EXPECT_EQ(runStopToggled, c.effect == Effect::kRunStop);
   EXPECT_EQ(menuRedrawn, c.effect == Effect::kMenuRedrawn);
   EXPECT_EQ(traceToggled, c.effect == Effect::kTraceToggled);
-  if (c.effect == Effect::kNothing) EXPECT_EQ(s.pixels(), menuWiped) << "nothing drawn";
+  if (c.effect == Effect::kNothing) {
+    EXPECT_EQ(s.pixels(), menuWiped) << "nothing drawn";
+  }
   EXPECT_TRUE(p.platform.keyBuffer().empty()) << "the key was taken";
 }
 
