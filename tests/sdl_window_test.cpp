@@ -1,6 +1,7 @@
 // The window backend in real X windows: real key events typed with xdotool arrive as BIOS
 // keystrokes, a full key buffer drops keys, held keys repeat, a close request reaches the
-// program (the backend's own windows on a private virtual display), and px7cfg is driven
+// program, the window's pixels are the frame's picture after changes and a resize (the
+// backend's own windows on a private virtual display), and px7cfg is driven
 // through its dialogue in its window on the suite's display. Skipped without a display.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -21,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/frame_changes.h"
 #include "platform/sdl/picture_geometry.h"
+#include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/sdl_backend.h"
 #include "run_program.h"
 
@@ -79,7 +83,12 @@ class XClient {
     setInputFocus_ = reinterpret_cast<SetInputFocus>(dlsym(lib_, "XSetInputFocus"));
     sync_ = reinterpret_cast<Sync>(dlsym(lib_, "XSync"));
     closeDisplay_ = reinterpret_cast<CloseDisplay>(dlsym(lib_, "XCloseDisplay"));
-    if (openDisplay_ && internAtom_ && sendEvent_ && setInputFocus_ && sync_ && closeDisplay_) {
+    getImage_ = reinterpret_cast<GetImage>(dlsym(lib_, "XGetImage"));
+    getPixel_ = reinterpret_cast<GetPixel>(dlsym(lib_, "XGetPixel"));
+    destroyImage_ = reinterpret_cast<DestroyImage>(dlsym(lib_, "XDestroyImage"));
+    setErrorHandler_ = reinterpret_cast<SetErrorHandler>(dlsym(lib_, "XSetErrorHandler"));
+    if (openDisplay_ && internAtom_ && sendEvent_ && setInputFocus_ && sync_ && closeDisplay_ &&
+        getImage_ && getPixel_ && destroyImage_ && setErrorHandler_) {
       display_ = openDisplay_(nullptr);
     }
   }
@@ -119,6 +128,30 @@ class XClient {
     return true;
   }
 
+  // The window's pixels (0xRRGGBB on the 24-bit display) from its top-left corner, w x h;
+  // empty when they cannot be read (the window is not on screen).
+  std::vector<uint32_t> windowPixels(const std::string& window, int w, int h) {
+    std::vector<uint32_t> out;
+    if (!ready()) return out;
+    // A failed read is reported through the result, not by ending the process; the handler
+    // that was there (SDL's) comes back after the read.
+    const ErrorHandler previous = setErrorHandler_([](void*, void*) { return 0; });
+    constexpr int kZPixmap = 2;
+    void* image = getImage_(display_, std::stoul(window), 0, 0, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), ~0ul, kZPixmap);
+    setErrorHandler_(previous);
+    if (image == nullptr) return out;
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        out[static_cast<size_t>(y) * w + x] =
+            static_cast<uint32_t>(getPixel_(image, x, y)) & 0xFFFFFF;
+      }
+    }
+    destroyImage_(image);
+    return out;
+  }
+
  private:
   struct ClientMessage {
     int type;
@@ -141,6 +174,12 @@ class XClient {
   using SetInputFocus = int (*)(void*, unsigned long, int, unsigned long);
   using Sync = int (*)(void*, int);
   using CloseDisplay = int (*)(void*);
+  using GetImage = void* (*)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long,
+                             int);
+  using GetPixel = unsigned long (*)(void*, int, int);
+  using DestroyImage = int (*)(void*);
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
   void* lib_ = nullptr;
   void* display_ = nullptr;
@@ -150,6 +189,10 @@ class XClient {
   SetInputFocus setInputFocus_ = nullptr;
   Sync sync_ = nullptr;
   CloseDisplay closeDisplay_ = nullptr;
+  GetImage getImage_ = nullptr;
+  GetPixel getPixel_ = nullptr;
+  DestroyImage destroyImage_ = nullptr;
+  SetErrorHandler setErrorHandler_ = nullptr;
 };
 
 bool requestClose(const std::string& window) {
@@ -454,6 +497,102 @@ TEST_F(BackendWindowTest, WaitingLeavesTheEventForThePump) {
   EXPECT_EQ(k.character, 'z');
 }
 
+// --- the picture in the window ------------------------------------------------------------
+
+// The window's client size as the X server has it; false when xdotool cannot tell.
+bool windowSize(const std::string& window, int& w, int& h) {
+  const std::string out =
+      shellOutput("timeout 5 xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
+  const size_t wAt = out.find("WIDTH="), hAt = out.find("HEIGHT=");
+  if (wAt == std::string::npos || hAt == std::string::npos) return false;
+  w = std::atoi(out.c_str() + wAt + 6);
+  h = std::atoi(out.c_str() + hAt + 7);
+  return w > 0 && h > 0;
+}
+
+// The window as it should look: black bars, the frame scaled crisply into the 4:3 picture.
+std::vector<uint32_t> expectedWindow(const Framebuffer& fb, int w, int h) {
+  FrameChanges frame;
+  frame.take(fb);
+  const PictureRect picture = fitPicture(w, h);
+  PictureScaler scaler;
+  scaler.configure(fb.width, fb.height, picture.w, picture.h);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+  scaler.draw(frame.pixels(), frame.palette().data(), PixelRect{0, 0, picture.w, picture.h},
+              out.data() + static_cast<size_t>(picture.y) * w + picture.x, static_cast<size_t>(w));
+  return out;
+}
+
+// The pixels of the window that differ from the expected ones by more than a rounding step
+// in some channel, and where the first of them is.
+size_t countWrong(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int w,
+                  std::string& first) {
+  if (got.size() != want.size()) {
+    first = "window not readable";
+    return want.size();
+  }
+  size_t wrong = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    bool off = false;
+    for (int shift = 0; shift < 24; shift += 8) {
+      off = off || std::abs(static_cast<int>((got[i] >> shift) & 0xFF) -
+                            static_cast<int>((want[i] >> shift) & 0xFF)) > 2;
+    }
+    if (off && wrong++ == 0) {
+      char text[80];
+      std::snprintf(text, sizeof text, "%zu,%zu: %06X, not %06X", i % w, i / w, got[i], want[i]);
+      first = text;
+    }
+  }
+  return wrong;
+}
+
+TEST_F(BackendWindowTest, WindowShowsEachFrameAndFollowsAResize) {
+  // Given the window showing a frame, when parts of it change (a few dots, a text field, a
+  // scrolled area) and it is presented, then the window holds the new frame's picture with
+  // nothing left of the old one; and when the window is resized, the picture is redrawn
+  // whole at the new size with black bars.
+  Framebuffer fb;
+  fb.width = 640;
+  fb.height = 350;
+  fb.pixels.resize(640 * 350);
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x / 3 + y) % 16);
+  for (uint32_t i = 0; i < 16; ++i) fb.palette[i] = (i * 0x4B1D3Fu) & 0xFFFFFF;
+  backend_->present(fb);
+  for (int x : {5, 300, 301, 639}) fb.pixels[100 * 640 + x] = 15;
+  for (int y = 300; y < 314; ++y)
+    for (int x = 20; x < 80; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x ^ y) % 16);
+  for (int y = 50; y < 250; ++y)
+    for (int x = 100; x < 600; ++x) fb.pixels[y * 640 + x] = fb.pixels[y * 640 + x + 9];
+  backend_->present(fb);
+
+  for (const auto& size : {std::pair{0, 0}, std::pair{1100, 700}}) {
+    if (size.first > 0) {
+      ASSERT_EQ(std::system(("timeout 10 xdotool windowsize --sync " + window_ + " " +
+                             std::to_string(size.first) + " " + std::to_string(size.second))
+                                .c_str()),
+                0);
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(windowSize(window_, w, h));
+    if (size.first > 0) {
+      EXPECT_EQ(w, size.first);
+      EXPECT_EQ(h, size.second);
+    }
+    const std::vector<uint32_t> want = expectedWindow(fb, w, h);
+    // The window catches up with a resize once it has taken the server's events.
+    size_t wrong = 0;
+    std::string first;
+    const auto start = Clock::now();
+    do {
+      pump(0.05);
+      wrong = countWrong(XClient().windowPixels(window_, w, h), want, w, first);
+    } while (wrong != 0 && secondsSince(start) < 5);
+    EXPECT_EQ(wrong, 0u) << w << "x" << h << ", first at " << first;
+  }
+}
+
 // --- the picture's place in the window ---------------------------------------------------
 
 TEST(PictureGeometry, FitsA4To3PictureCentredInTheWindow) {
@@ -553,7 +692,11 @@ class Px7cfgWindowTest : public WindowTest {
   bool typeKeys(const std::vector<std::string>& keys) {
     const int before = keysTaken();
     for (size_t i = 0; i < keys.size(); ++i) {
-      if (!sendKeys(window_, keys[i])) return false;
+      // A key that ends the program is taken on its press; the window can be gone before
+      // xdotool sends the release, which it then reports as a failure.
+      if (!sendKeys(window_, keys[i]) && keysTaken() < before + static_cast<int>(i) + 1) {
+        return false;
+      }
       const auto start = Clock::now();
       while (keysTaken() < before + static_cast<int>(i) + 1) {
         if (secondsSince(start) > 10) return false;
@@ -602,7 +745,7 @@ TEST_F(Px7cfgWindowTest, DemonstrationModeOnDriveCWritesTheConfiguration) {
 }
 
 TEST_F(Px7cfgWindowTest, EscAtTheFirstScreenEndsWithoutAFile) {
-  ASSERT_TRUE(sendKeys(window_, "Escape"));
+  ASSERT_TRUE(typeKeys({"Escape"})) << output();
   EXPECT_EQ(waitForExit(30), 0) << output();
   EXPECT_FALSE(dir_.exists("PX730.CFG"));
   EXPECT_FALSE(dir_.exists("PX740.CFG"));

@@ -1,6 +1,6 @@
-// The window backend: an SDL2 window showing the framebuffer as a crisp 4:3 picture
-// (nearest-neighbour enlargement by whole factors into a texture, then one smooth scale to
-// the letterboxed picture), keyboard events turned into BIOS keystrokes, and the speaker
+// The window backend: an SDL2 window showing the framebuffer as a crisp 4:3 picture (drawn
+// in software into the window's surface, only what changed, or through a renderer where
+// there is no window surface), keyboard events turned into BIOS keystrokes, and the speaker
 // tone.
 #include "platform/sdl/sdl_backend.h"
 
@@ -9,11 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/frame_changes.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_picture_view.h"
 #include "platform/sdl/sdl_tone.h"
 
 namespace px {
@@ -31,31 +34,19 @@ class SdlBackend final : public Backend {
   void close() override;
 
  private:
-  bool uploadFrame();
-  void draw();
-  void dropTextures();
+  void show(const std::vector<PixelRect>& changed);
 
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;     // the framebuffer at its own size, in RGB
-  SDL_Texture* enlarged_ = nullptr;  // the frame enlarged by whole factors (render target)
-  int enlargedW_ = 0;
-  int enlargedH_ = 0;
-  int maxTextureW_ = 0;
-  int maxTextureH_ = 0;
-  bool targetsSupported_ = false;
-
-  int frameW_ = 0;
-  int frameH_ = 0;
-  std::vector<uint32_t> rgb_;  // the last presented frame, kept for redraws
-  bool haveFrame_ = false;
+  std::unique_ptr<PictureView> view_;
+  FrameChanges frame_;    // the last presented frame, kept for redraws
+  bool wholeDue_ = true;  // the next show redraws the whole window
 
   KeyTranslator keys_;
   TonePlayer tone_;
 };
 
-bool SdlBackend::open(const std::string& title, int width, int height, std::string& error) {
+bool SdlBackend::open(const std::string& title, int /*width*/, int /*height*/, std::string& error) {
   if (window_ != nullptr) {  // graphics turned on again: the window stays
     SDL_SetWindowTitle(window_, title.c_str());
     return true;
@@ -93,87 +84,29 @@ bool SdlBackend::open(const std::string& title, int width, int height, std::stri
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  // No vsync: a present must never hold up the program.
-  renderer_ =
-      SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    error = std::string("no renderer: ") + SDL_GetError();
+  std::string surfaceError;
+  view_ = makeSurfaceView(window_, surfaceError);
+  if (!view_) view_ = makeRendererView(window_, error);
+  if (!view_) {
+    error = surfaceError + "; " + error;
     close();
     return false;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  maxTextureW_ = info.max_texture_width;
-  maxTextureH_ = info.max_texture_height;
-  targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-
-  frameW_ = width;
-  frameH_ = height;
-  // Black until the program draws its first screen.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  frame_.forget();
+  wholeDue_ = true;
   return true;
 }
 
 void SdlBackend::present(const Framebuffer& fb) {
-  if (renderer_ == nullptr || fb.width <= 0 || fb.height <= 0) return;
-  if (fb.width != frameW_ || fb.height != frameH_ || frame_ == nullptr) {
-    dropTextures();
-    frameW_ = fb.width;
-    frameH_ = fb.height;
-  }
-  rgb_.resize(static_cast<size_t>(fb.width) * fb.height);
-  for (size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = 0xFF000000u | fb.palette[fb.pixels[i]];
-  haveFrame_ = true;
-  if (uploadFrame()) draw();
+  if (!view_ || fb.width <= 0 || fb.height <= 0) return;
+  const std::vector<PixelRect>& changed = frame_.take(fb);
+  if (changed.empty() && !wholeDue_) return;
+  show(changed);
 }
 
-bool SdlBackend::uploadFrame() {
-  if (frame_ == nullptr) {
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               frameW_, frameH_);
-    if (frame_ == nullptr) return false;
-    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-  }
-  return SDL_UpdateTexture(frame_, nullptr, rgb_.data(), frameW_ * 4) == 0;
-}
-
-void SdlBackend::draw() {
-  int outW = 0, outH = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return;
-  const PictureRect pic = fitPicture(outW, outH);
-  const SDL_Rect dst{pic.x, pic.y, pic.w, pic.h};
-  SDL_Texture* source = frame_;
-  if (targetsSupported_) {
-    const Prescale k = prescaleFor(frameW_, frameH_, pic, maxTextureW_, maxTextureH_);
-    const int ew = frameW_ * k.kx, eh = frameH_ * k.ky;
-    if (enlarged_ == nullptr || ew != enlargedW_ || eh != enlargedH_) {
-      if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-      enlarged_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ew, eh);
-      enlargedW_ = ew;
-      enlargedH_ = eh;
-      if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-    }
-    if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = enlarged_;
-    }
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, source, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
-}
-
-void SdlBackend::dropTextures() {
-  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  if (frame_ != nullptr) SDL_DestroyTexture(frame_);
-  enlarged_ = frame_ = nullptr;
-  enlargedW_ = enlargedH_ = 0;
+void SdlBackend::show(const std::vector<PixelRect>& changed) {
+  // A failed show leaves the window behind the frame: the next one redraws it all.
+  wholeDue_ = !view_->show(frame_, changed, wholeDue_);
 }
 
 void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
@@ -200,7 +133,7 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
         }
         break;
       case SDL_RENDER_DEVICE_RESET:  // every texture is gone
-        dropTextures();
+        if (view_) view_->texturesLost();
         redraw = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -213,7 +146,8 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
   }
   keys_.flush(keys);
   // The picture as last presented, after the window was uncovered or resized.
-  if (redraw && haveFrame_ && renderer_ != nullptr && uploadFrame()) draw();
+  if (redraw) wholeDue_ = true;
+  if (wholeDue_ && view_ && !frame_.empty()) show({});
 }
 
 void SdlBackend::waitEvents(double seconds) {
@@ -229,12 +163,11 @@ void SdlBackend::waitEvents(double seconds) {
 
 void SdlBackend::close() {
   tone_.close();
-  dropTextures();
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  view_.reset();  // before its window
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  renderer_ = nullptr;
   window_ = nullptr;
-  haveFrame_ = false;
+  frame_.forget();
+  wholeDue_ = true;
   // The video subsystem stays up until the process ends (a later open uses it again):
   // shutting it down unloads the X libraries, and the leak checker would report their
   // caches as lost.

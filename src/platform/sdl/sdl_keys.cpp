@@ -90,7 +90,6 @@ constexpr uint8_t kLetterScanCodes[26] = {
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
 
-
 // Decodes one UTF-8 sequence at text; advances text. Malformed bytes decode as U+FFFD.
 char32_t nextCodePoint(const char*& text) {
   const auto lead = static_cast<unsigned char>(*text++);

@@ -1,0 +1,36 @@
+// The two ways the window shows the picture: drawn in software straight into the window's
+// surface, updating only the parts that changed (the usual way), or, where a video driver
+// gives no window surface, through a renderer's textures.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/frame_changes.h"
+#include "platform/sdl/picture_scaler.h"
+
+struct SDL_Window;
+
+namespace px {
+
+class PictureView {
+ public:
+  virtual ~PictureView() = default;
+  // Brings the window in step with frame's kept copy: the picture areas under the changed
+  // source rectangles, or with whole the entire window, letterbox bars included (after an
+  // expose or a resize). False when the window could not be drawn in; the caller then asks
+  // for the whole window next time.
+  virtual bool show(const FrameChanges& frame, const std::vector<PixelRect>& changed,
+                    bool whole) = 0;
+  // The renderer's textures are gone (its device was reset).
+  virtual void texturesLost() {}
+};
+
+// A view on the window's surface, black until the first show; null (with the reason) when
+// the video driver offers no window surface.
+std::unique_ptr<PictureView> makeSurfaceView(SDL_Window* window, std::string& error);
+// A view through a renderer; null (with the reason) when no renderer can be made.
+std::unique_ptr<PictureView> makeRendererView(SDL_Window* window, std::string& error);
+
+}  // namespace px
