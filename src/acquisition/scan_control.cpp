@@ -135,6 +135,16 @@ void stopScan(Program& p) {
   p.scan.pollDivider = 2;
 }
 
+void resetScanClock(Program& p) {
+  TraceStore& t = p.store;
+  t.freshClock = 1;
+  setScanClock(p, 0);
+  t.windowStart = 0;
+  t.windowEnd = windowTicks(p, t.windowIndex);
+  t.windowLength = t.windowEnd - t.windowStart;
+  sampleSoon(p);
+}
+
 void resetScan(Program& p) {
   TraceStore& t = p.store;
   beginForegroundWork(p);
@@ -146,12 +156,7 @@ void resetScan(Program& p) {
   t.firstShown = 1;
   t.lastShown = 1;
   t.memoryFull = 0;
-  t.freshClock = 1;
-  setScanClock(p, 0);
-  t.windowStart = 0;
-  t.windowEnd = windowTicks(p, t.windowIndex);
-  t.windowLength = t.windowEnd - t.windowStart;
-  sampleSoon(p);
+  resetScanClock(p);
   resetRamps(p);
   // Derived traces do not survive a reset; the recorded quantities do.
   for (size_t k = 1; k <= 3; ++k) {

@@ -18,6 +18,9 @@ void stopSampling(Program& p);
 void setScanClock(Program& p, int32_t ticks);
 int32_t scanClock(const Program& p);
 void sampleSoon(Program& p);
+// The scan clock back to 0 and the window to the start, as Reset Scan and start-up leave
+// them: the next Run starts the clock afresh.
+void resetScanClock(Program& p);
 
 // Brackets foreground use of the link and of the number conversions; the tick handler
 // skips sampling and polling while it is set.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "acquisition/scan_engine.h"
+#include "link/lockin_panel.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
 #include "shell/program.h"
@@ -19,11 +20,6 @@ namespace {
 // Replies are read as numbers from their first 14 (reals) or 2 (integers) characters.
 constexpr size_t kRealWidth = 14;
 constexpr size_t kIntegerWidth = 2;
-
-// The setup panel's phase value: 6 characters at (222, 294).
-constexpr int kPhaseValueX = 222;
-constexpr int kPhaseValueY = 294;
-constexpr int kPhaseValueCount = 6;
 
 std::string_view replyText(const Program& p, size_t width) {
   return std::string_view(p.replyBuffer.text.data(), width);
@@ -42,12 +38,6 @@ int16_t integerOfReply(const Program& p) {
   return static_cast<int16_t>(n);
 }
 
-// The phase value of the lock-in setup panel, drawn where the panel shows it.
-// TODO(setup panel): draw through the panel's own phase field once the panel is built; until
-// then its position is kept here.
-void drawPanelPhaseValue(Program& p, std::string_view field) {
-  DrawText(p, kPhaseValueX, kPhaseValueY, kPhaseValueCount, field);
-}
 
 }  // namespace
 
@@ -111,7 +101,7 @@ void SendPhase(Program& p, float phase, bool show) {
   std::string field = formatItems("(f7.2)", {phase});
   endForegroundWork(p);
   field.resize(7, ' ');
-  if (show) drawPanelPhaseValue(p, field);
+  if (show) DrawPhaseValue(p, field);
   // One decimal, cut from the two-decimal field.
   const std::string command = "p" + field.substr(0, 6) + "$";
   beginForegroundWork(p);

@@ -353,6 +353,8 @@ void RefreshLockinPanel(Program& p) {
   kit.restoreState(saved);
 }
 
+void DrawPhaseValue(Program& p, std::string_view field) { draw(p, kPhaseValue, field); }
+
 void DrawOffset(Program& p) {
   std::string text(18, ' ');
   if (p.lockin.rel == 2) {

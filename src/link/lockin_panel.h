@@ -12,6 +12,8 @@ struct Program;
 void DrawLockinPanel(Program& p);
 // One refresh step; called from the idle step and from the settling waits.
 void RefreshLockinPanel(Program& p);
+// The phase value (the first 6 characters of its "(f7.2)" field) at its place on the panel.
+void DrawPhaseValue(Program& p, std::string_view field);
 // The offset line of the setup screen: "Offset =" and the value while Rel is on, else blanks.
 void DrawOffset(Program& p);
 

@@ -5,7 +5,6 @@
 
 #include "acquisition/scan_engine.h"
 #include "acquisition/select_y.h"
-#include "acquisition/time_base.h"
 #include "link/lockin_link.h"
 #include "platform/adaptors.h"
 #include "platform/platform.h"
@@ -119,12 +118,7 @@ void ReadConfiguration(Program& p) {
   TraceStore& t = p.store;
   for (int n = 0; n <= 3; ++n) t.clearColumn(n);
   t.plottedUpTo = 1;
-  t.freshClock = 1;
-  setScanClock(p, 0);
-  t.windowStart = 0;
-  t.windowEnd = windowTicks(p, t.windowIndex);
-  t.windowLength = t.windowEnd - t.windowStart;
-  sampleSoon(p);
+  resetScanClock(p);
 }
 
 void SetUpScreen(Program& p) {
