@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
-  xvfb xdotool xauth
+  xvfb xauth xfonts-base xdotool
 )
 
 missing=()
