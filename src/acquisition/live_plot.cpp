@@ -25,7 +25,6 @@ constexpr int kHerculesDevice = 8;
 constexpr int kMaxArrowRepeat = 20;
 // Arrow keys closer together than this many BIOS ticks count as a held key.
 constexpr int64_t kRepeatTicks = 6;
-constexpr int64_t kBiosWordTicks = 65536;  // the BIOS count's low word wraps here
 // The automatic scroll moves 16 columns at a time; after this many steps nothing of the old
 // picture is left in the 624 columns of the interior.
 constexpr int64_t kScrollsToClear = 40;
@@ -85,7 +84,7 @@ int proportionalX(const Program& p, int i) {
 // difference is taken modulo its wrap.
 int64_t ticksSinceLastArrow(Program& p) {
   const uint32_t now = p.platform.biosTicks();
-  const int64_t gap = (now - p.plot.lastArrowTick) & (kBiosWordTicks - 1);
+  const int64_t gap = biosTicksSince(now, p.plot.lastArrowTick);
   p.plot.lastArrowTick = now;
   return gap;
 }

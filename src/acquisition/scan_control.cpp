@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kMessageWindowRescaled = 6;
 constexpr int kMessageMemoryFull = 7;
-constexpr int kKeyCr = 13;
+constexpr int kKeyCr = chr::kEnter;
 
 // The box that tells the user the interval was raised: on the plot, where the message box
 // stands, with the screen under it saved and put back.

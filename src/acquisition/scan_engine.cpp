@@ -63,11 +63,6 @@ float readValue(Program& p, std::string_view command) {
   return convertedReply(p);
 }
 
-// Ticks of the BIOS count's low word from then to now, correct across its wrap.
-int ticksSince(uint32_t now, uint32_t then) {
-  return static_cast<uint16_t>(now - then);
-}
-
 // The settling wait after quadrature is switched on or off. False when F1 ended it: the
 // scan is then stopped, the instrument's phase returned if it was half-way, and the pair
 // counts as measured with whatever the readings hold.
@@ -79,7 +74,7 @@ bool settle(Program& p) {
   } while (p.replyBuffer.text[0] == '1');
 
   const uint32_t start = p.platform.biosTicks();
-  while (ticksSince(p.platform.biosTicks(), start) < s.settleTicks) {
+  while (biosTicksSince(p.platform.biosTicks(), start) < s.settleTicks) {
     // Sleeps until the next tick or key when none waits. Keys other than F1 are lost.
     int16_t code = 0;
     bool ordinary = true;
@@ -94,7 +89,7 @@ bool settle(Program& p) {
       s.pairMeasured = 1;
       return false;
     }
-    if (ticksSince(p.platform.biosTicks(), start) >= s.settleTicks) break;
+    if (biosTicksSince(p.platform.biosTicks(), start) >= s.settleTicks) break;
     pollStep(p);
     RefreshLockinPanel(p);
   }

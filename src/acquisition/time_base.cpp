@@ -38,8 +38,8 @@ constexpr float kRateCapacitySeconds[11] = {0,    220,   440,   880,   2200,  46
                                             9900, 22000, 44000, 99000, 450000};
 constexpr std::string_view kRateLabels = " 20 10  5  2  1 .5 .2 .1.05.01";
 
-constexpr int kKeyCr = 13;
-constexpr int kKeyEsc = 27;
+constexpr int kKeyCr = chr::kEnter;
+constexpr int kKeyEsc = chr::kEsc;
 constexpr int kKeyF1 = scan::kF1;
 constexpr int kKeyUp = scan::kUp;
 constexpr int kKeyDown = scan::kDown;

@@ -12,7 +12,8 @@
 namespace px {
 
 namespace keybyte {
-constexpr uint8_t kNone = '$', kBackspace = 8, kEnter = 13, kEsc = 27;
+constexpr uint8_t kNone = '$', kBackspace = chr::kBackspace, kEnter = chr::kEnter,
+                  kEsc = chr::kEsc;
 }
 
 // Waits for any key. False when the key was Esc.

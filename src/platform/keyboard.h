@@ -24,6 +24,11 @@ constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight =
 constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51;
 }  // namespace scan
 
+// Character codes of the keys that have one.
+namespace chr {
+constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
+}  // namespace chr
+
 class KeyBuffer {
  public:
   static constexpr int kCapacity = 16;

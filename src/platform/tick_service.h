@@ -13,6 +13,11 @@
 
 namespace px {
 
+// Ticks from then to now, both values of biosTicks(): correct across the low word's wrap.
+inline int biosTicksSince(uint32_t now, uint32_t then) {
+  return static_cast<uint16_t>(now - then);
+}
+
 class TickService {
  public:
   static constexpr double kTicksPerSecond = 18.2065;

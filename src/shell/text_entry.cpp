@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kNoKey = '$';
 constexpr int kKeyBackspace = 8;
-constexpr int kKeyCr = 13;
-constexpr int kKeyEsc = 27;
+constexpr int kKeyCr = chr::kEnter;
+constexpr int kKeyEsc = chr::kEsc;
 constexpr char kCursorChar = '\xB1';  // the shaded block
 // The cursor is drawn (or taken away) every second tick: about four blinks a second.
 constexpr int kBlinkTicks = 2;
@@ -36,7 +36,7 @@ void EditLine(Program& p, int x, int y, std::array<char, 20>& field, bool& escap
     int c = p.platform.PollKey();
     scanIdleStep(p);
     uint32_t now = p.platform.biosTicks();
-    if (static_cast<uint16_t>(now - lastBlink) >= kBlinkTicks) {
+    if (biosTicksSince(now, lastBlink) >= kBlinkTicks) {
       lastBlink = now;
       SetTextStyle(p, kStyleXor);
       DrawText(p, cellX(x, position), y, 1, std::string_view(&kCursorChar, 1));

@@ -15,17 +15,12 @@ namespace px {
 
 namespace {
 
-constexpr int kKeyCr = 13;
-constexpr int kKeyEsc = 27;
+constexpr int kKeyCr = chr::kEnter;
+constexpr int kKeyEsc = chr::kEsc;
 constexpr int kKeyLeft = scan::kLeft;
 constexpr int kKeyRight = scan::kRight;
 constexpr int kKeyHome = scan::kHome;
 constexpr int kKeyPgUp = scan::kPgUp;
-
-// Ticks from then to now on the BIOS count's low word, correct across its wrap.
-int ticksSince(uint32_t now, uint32_t then) {
-  return static_cast<uint16_t>(now - then);
-}
 
 }  // namespace
 
@@ -107,7 +102,7 @@ Outcome SelectArray(Program& p, int& trace, bool onlyShown) {
     int c = p.platform.PollKey();
     scanIdleStep(p);
     // The label blinks: drawn exclusive-or every fifth tick.
-    if (ticksSince(p.platform.biosTicks(), t0) > 4) {
+    if (biosTicksSince(p.platform.biosTicks(), t0) > 4) {
       SetTextStyle(p, kStyleXor);
       t0 = p.platform.biosTicks();
       DrawTraceLabel(p, current);
@@ -138,7 +133,7 @@ Outcome PickPosition(Program& p, int& position, float& fraction) {
       case 1:
       case 2:
         // Keys that follow each other within 7 ticks (a held key) move ever faster.
-        step = ticksSince(p.platform.biosTicks(), t0) < 7 ? std::min(step + 2, 20) : 2;
+        step = biosTicksSince(p.platform.biosTicks(), t0) < 7 ? std::min(step + 2, 20) : 2;
         DrawCursorLine(p, position);
         position = std::clamp(which == 1 ? position - step : position + step, 0, 623);
         DrawCursorLine(p, position);
