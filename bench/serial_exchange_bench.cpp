@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "la320sim_process.h"
+#include "core/program.h"
 #include "link/serial_transport.h"
 #include "platform/platform.h"
-#include "shell/program.h"
+#include "support/la320sim_process.h"
 
 namespace {
 
@@ -29,17 +29,17 @@ void SerialExchange(benchmark::State& state) {
     return;
   }
   px::Platform platform("BENCH", "", px::makeRealClock(), px::makeHeadlessBackend(), nullptr);
-  px::SerialTransport transport(1, link.string(), 1000);
+  px::ReplyBuffer reply;
+  px::SerialTransport transport(1, link.string(), 1000, platform, reply);
   std::string error;
-  if (!transport.openDevice(error)) {
+  if (!transport.open(error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  px::ReplyBuffer reply;
   std::string sent, received;
   auto exchange = [&] {
-    return transport.send(platform, "x1$", sent) == px::SerialTransport::Outcome::kDone &&
-           transport.read(platform, reply, received) == px::SerialTransport::Outcome::kDone;
+    return transport.sendLine("x1$", sent) == px::LinkOutcome::kDone &&
+           transport.readLine(received) == px::LinkOutcome::kDone;
   };
   if (!exchange()) {  // the first one also lets la320sim settle
     state.SkipWithError("no reply from la320sim");

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/trace_store.h"
+#include "core/trace_store.h"
 #include "platform/font.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace px {
 namespace {
@@ -107,10 +107,19 @@ TEST(NiceDivision, TakesTheFirstOfOneTwoFiveTenStepsGivingSixDivisions) {
   } cases[] = {
       {20.8, 2},     // 20.8/10 and 20.8/5 give fewer than 6, 20.8/2 = 10.4
       {17.0818, 2},  // the 311-tick window
-      {8.5, 1},     {6, 1},      {5.9, 0.5},    {2.9, 0.2}, {1.1, 0.1},   {1, 0.1},
-      {100, 10},    {1500, 200}, {0.04, 0.005}, {-20.8, 2}, {1e12, 1e11},  // outside the table of
-                                                                           // powers
-      {0, 0.1},  // no division gives six: a tenth of 10^0
+      {8.5, 1},
+      {6, 1},
+      {5.9, 0.5},
+      {2.9, 0.2},
+      {1.1, 0.1},
+      {1, 0.1},
+      {100, 10},
+      {1500, 200},
+      {0.04, 0.005},
+      {-20.8, 2},
+      {1e12, 1e11},  // outside the table of
+                     // powers
+      {0, 0.1},      // no division gives six: a tenth of 10^0
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(niceDivision(c.x), c.expected, c.expected * 1e-12) << c.x;

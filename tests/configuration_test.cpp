@@ -1,101 +1,74 @@
-// Reading PX730.CFG: the records as PX7CFG writes them, CR LF or LF line ends, short
-// records, and damaged files that must be refused with a message naming the record.
-#include "shell/configuration.h"
+// Reading PX730.CFG from the working folder at start-up: CR LF and LF files, and a file of
+// one huge line, which is refused as a damaged record 1 without being read into memory.
+#include "app/configuration.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/clock.h"
 #include "platform/dos_services.h"
+#include "support/temp_folder.h"
 
 namespace px {
 namespace {
 
-TEST(Configuration, ReadsTheRecordsPx7cfgWrites) {
-  LinkConfig c;
-  std::string error;
-  ASSERT_TRUE(parseConfigRecords({"    3    5   71   39B", "49152  696    0    0",
-                                  "    0   15   10   11   14"},
-                                 c, error))
-      << error;
-  EXPECT_EQ(c.transportSelector, 3);
-  EXPECT_EQ(c.computerAddress, 5);
-  EXPECT_EQ(c.lockinTalkAddress, 71);
-  EXPECT_EQ(c.lockinListenAddress, 39);
-  EXPECT_EQ(c.dataDrive, 'B');
-  EXPECT_EQ(c.cardSegment, 49152);
-  EXPECT_EQ(c.cecPortBase, 696);
-  EXPECT_EQ(c.niPortBase, 0);
-  EXPECT_EQ(c.niCardType, 0);
-  EXPECT_EQ(c.colorTable, (std::array<int16_t, 5>{0, 15, 10, 11, 14}));
+// Reads PX730.CFG from folder as start-up does.
+bool readFrom(const std::filesystem::path& folder, LinkConfig& c, std::string& error) {
+  auto clock = makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0});
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  DosServices dos(*clock);
+  const bool ok = readConfigFile(dos, c, error);
+  std::filesystem::current_path(cwd);
+  return ok;
 }
 
-TEST(Configuration, ShortRecordsReadAsBlankPadded) {
-  LinkConfig c;
-  std::string error;
-  ASSERT_TRUE(parseConfigRecords({"    4", "49152", "    0    1    1    1    1"}, c, error)) << error;
-  EXPECT_EQ(c.transportSelector, 4);
-  EXPECT_EQ(c.computerAddress, 0);
-  EXPECT_EQ(c.dataDrive, ' ');
-  EXPECT_EQ(c.cecPortBase, 0);
+long maxResidentKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
 }
-
-struct Damaged {
-  std::vector<std::string> lines;
-  std::string message;
-};
-
-class DamagedConfiguration : public ::testing::TestWithParam<Damaged> {};
-
-TEST_P(DamagedConfiguration, IsRefusedWithARecordAndAReason) {
-  LinkConfig c;
-  c.transportSelector = 99;
-  std::string error;
-  EXPECT_FALSE(parseConfigRecords(GetParam().lines, c, error));
-  EXPECT_EQ(error, GetParam().message);
-  EXPECT_EQ(c.transportSelector, 99) << "nothing may change";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedConfiguration,
-    ::testing::Values(
-        Damaged{{"    x    0    0    0C", "49152  696    0    0", "    0   15   10   11   14"},
-                "PX730.CFG record 1: field 1 (columns 1-5, \"    x\") is not a whole number"},
-        Damaged{{"    4    0    0    0C", "49152  6x6    0    0", "    0   15   10   11   14"},
-                "PX730.CFG record 2: field 2 (columns 6-10, \"  6x6\") is not a whole number"},
-        Damaged{{"    4    0    0    0C", "49152  696    0    0"}, "PX730.CFG record 3 is missing"},
-        Damaged{{}, "PX730.CFG record 1 is missing"},
-        Damaged{{"    4    0    0    0C", "49152  696    0    0", "    0   15   99   11   14"},
-                "PX730.CFG record 3: colour 99 is outside 0..15"},
-        Damaged{{"    4    0    0    0C", "49152  696    0    0", "   -1   15   10   11   14"},
-                "PX730.CFG record 3: colour -1 is outside 0..15"},
-        Damaged{{"99999    0    0    0C", "49152  696    0    0", "    0   15   10   11   14"},
-                "PX730.CFG record 1: field 1 (99999) is out of range"}));
 
 TEST(Configuration, ReadsCrLfAndLfFiles) {
-  auto dir = std::filesystem::temp_directory_path() / "px730_configuration_test";
-  std::filesystem::create_directories(dir);
-  auto clock = makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0});
+  testing::TempFolder folder("configuration");
   for (const char* ending : {"\r\n", "\n"}) {
-    {
-      std::ofstream f(dir / "PX730.CFG", std::ios::binary);
-      f << "    1    0    0    0C" << ending << "49152  696    0    0" << ending
-        << "    0   15   10   11   14" << ending;
-    }
-    auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    DosServices dos(*clock);
+    folder.write("PX730.CFG", std::string("    1    0    0    0C") + ending +
+                                  "49152  696    0    0" + ending + "    0   15   10   11   14" +
+                                  ending);
     LinkConfig c;
     std::string error;
-    bool ok = readConfigFile(dos, c, error);
-    std::filesystem::current_path(cwd);
-    ASSERT_TRUE(ok) << error;
+    ASSERT_TRUE(readFrom(folder.path(), c, error)) << error;
     EXPECT_EQ(c.dataDrive, 'C');
     EXPECT_EQ(c.colorTable[4], 14);
   }
-  std::filesystem::remove_all(dir);
+}
+
+TEST(Configuration, AFileOfOneHugeLineIsADamagedRecordOneReadInBoundedMemory) {
+  testing::TempFolder folder("configuration");
+  // 100 MB without a line end (a sparse file: no disk is spent on it).
+  const auto path = folder / "PX730.CFG";
+  folder.write("PX730.CFG", "");
+  std::filesystem::resize_file(path, 100u << 20);
+  const long before = maxResidentKb();
+  LinkConfig c;
+  c.transportSelector = 99;
+  std::string error;
+  EXPECT_FALSE(readFrom(folder.path(), c, error));
+  EXPECT_EQ(error, "PX730.CFG record 1 is longer than 255 characters");
+  EXPECT_EQ(c.transportSelector, 99) << "nothing may change";
+  EXPECT_LT(maxResidentKb() - before, 16 * 1024) << "the file was read into memory";
+}
+
+TEST(Configuration, AFolderInPlaceOfTheFileIsReported) {
+  testing::TempFolder folder("configuration");
+  std::filesystem::create_directory(folder / "PX730.CFG");
+  LinkConfig c;
+  std::string error;
+  EXPECT_FALSE(readFrom(folder.path(), c, error));
+  EXPECT_EQ(error.rfind("PX730.CFG: ", 0), 0u) << error;
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "core/program.h"
 #include "link/lockin_link.h"
 #include "platform/platform.h"
-#include "shell/program.h"
 
 namespace px {
 namespace {
@@ -18,10 +18,12 @@ class DemoInstrumentTest : public ::testing::Test {
   DemoInstrumentTest()
       : platform_("px730", "", makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0}),
                   makeHeadlessBackend(), nullptr),
-        p_(platform_) {
-    p_.link.transportSelector = 4;
+        p_(platform_),
+        demo_(p_.replyBuffer, p_.store, p_.scan) {
+    p_.link.transportSelector = selector::kDemonstration;
     std::string error;
-    EXPECT_TRUE(startTransport(p_, error)) << error;
+    EXPECT_TRUE(demo_.open(error)) << error;
+    p_.transport = &demo_;
   }
   // The first 20 characters of replyBuffer after the command and its read.
   std::string ask(const std::string& command) {
@@ -35,6 +37,7 @@ class DemoInstrumentTest : public ::testing::Test {
 
   Platform platform_;
   Program p_;
+  DemoInstrument demo_;
 };
 
 TEST_F(DemoInstrumentTest, AnswersByTheFirstCharacterOfTheCommand) {

@@ -3,6 +3,8 @@
 // 9914 cards): the open, the addressing bytes and the CR framing on the bus, the reply in
 // replyBuffer with its ten blanks and without the byte after its CR, the register sequences,
 // and a lost link within the time bound when the instrument does not answer.
+#include "link/gpib_transport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "link/gpib_transports.h"
+#include "core/program.h"
 #include "link/lockin_link.h"
+#include "link/upd7210_transport.h"
 #include "platform/gpib/gpib_bus.h"
 #include "platform/gpib/tms9914a.h"
 #include "platform/platform.h"
-#include "run_program.h"
-#include "shell/program.h"
+#include "support/event_log.h"
+#include "support/temp_folder.h"
 
 namespace px {
 namespace {
@@ -59,8 +62,8 @@ struct CardCase {
   TransportKind kind;
   int16_t niCardType;
   int32_t niPortBase;
-  gpib::CardPlacement card;              // where the card sits in the PC
-  GpibTransport::RegisterSet registers;  // the uPD7210 set the open chooses
+  gpib::CardPlacement card;                 // where the card sits in the PC
+  Upd7210Transport::RegisterSet registers;  // the uPD7210 set the open chooses
   std::vector<std::string> openCalls;
 };
 
@@ -135,26 +138,29 @@ class GpibRig {
     link.lockinListenAddress = 32 + kLockinAddress;
     link.niCardType = c.niCardType;
     link.niPortBase = c.niPortBase;
-    auto t = std::make_unique<GpibTransport>(c.kind, timeoutMs, &card);
-    transport = t.get();
-    p.transport = std::move(t);
+    owned = makeGpibTransport(c.kind, link, card, timeoutMs, *platform_, p.replyBuffer);
+    transport = owned.get();
+    p.transport = transport;
   }
   bool upd() const { return transport->kind() != TransportKind::kCec9914; }
+  Upd7210Transport::RegisterSet registerSet() const {
+    return dynamic_cast<const Upd7210Transport&>(*transport).registerSet();
+  }
   void open() {
     std::string error;
-    ASSERT_TRUE(p.transport->open(p, error)) << error;
+    ASSERT_TRUE(transport->open(error)) << error;
     bus.clearRecord();
     card.clearRecord();
   }
   Platform& platform() { return *platform_; }
-  // One send and one read; a wait that runs out is a failure of the test, not an exit.
+  // One send and one read; a wait that runs out is a failure of the test.
   void send(std::string_view command) {
     std::string sent;
-    EXPECT_EQ(transport->send(p, command, sent), GpibTransport::Outcome::kDone) << command;
+    EXPECT_EQ(transport->sendLine(command, sent), LinkOutcome::kDone) << command;
   }
   std::string read() {
     std::string received;
-    EXPECT_EQ(transport->read(p, received), GpibTransport::Outcome::kDone);
+    EXPECT_EQ(transport->readLine(received), LinkOutcome::kDone);
     return received;
   }
   std::string replyText(size_t n) const { return std::string(p.replyBuffer.text.data(), n); }
@@ -167,6 +173,7 @@ class GpibRig {
   gpib::GpibBus bus;
   AnsweringDevice device;
   gpib::GpibCard card;
+  std::unique_ptr<GpibTransport> owned;
   GpibTransport* transport;
 };
 
@@ -183,11 +190,11 @@ std::string caseName(const ::testing::TestParamInfo<CardCase>& info) {
 TEST_P(GpibCardTest, OpensTheWayItsCardWants) {
   GpibRig rig(GetParam());
   std::string error;
-  ASSERT_TRUE(rig.p.transport->open(rig.p, error));
+  ASSERT_TRUE(rig.transport->open(error));
   EXPECT_EQ(rig.card.calls(), GetParam().openCalls);
   if (rig.upd()) {
-    EXPECT_EQ(rig.transport->registerSet().base, GetParam().registers.base);
-    EXPECT_EQ(rig.transport->registerSet().stride, GetParam().registers.stride);
+    EXPECT_EQ(rig.registerSet().base, GetParam().registers.base);
+    EXPECT_EQ(rig.registerSet().stride, GetParam().registers.stride);
     EXPECT_TRUE(rig.card.registerWrites().empty());
   } else {
     // Two zero words: masks 0 and 1, then mask 1 and the byte behind it.
@@ -305,7 +312,7 @@ TEST_P(GpibCardTest, AnInstrumentThatStopsAnsweringTimesOutAtTheBoundWhileTicksG
   rig.send("b$");
   std::string received;
   const double start = rig.platform().clock().now();
-  EXPECT_EQ(rig.transport->read(rig.p, received), GpibTransport::Outcome::kTimedOut);
+  EXPECT_EQ(rig.transport->readLine(received), LinkOutcome::kTimedOut);
   const double waited = rig.platform().clock().now() - start;
   EXPECT_GE(waited, kTimeoutMs / 1000.0);
   EXPECT_LT(waited, kTimeoutMs / 1000.0 + 0.01);
@@ -320,83 +327,36 @@ TEST_P(GpibCardTest, NoInstrumentAtTheConfiguredAddressTimesOutAtTheFirstSend) {
   rig.open();
   std::string sent;
   const double start = rig.platform().clock().now();
-  EXPECT_EQ(rig.transport->send(rig.p, "b$", sent), GpibTransport::Outcome::kTimedOut);
+  EXPECT_EQ(rig.transport->sendLine("b$", sent), LinkOutcome::kTimedOut);
   EXPECT_NEAR(rig.platform().clock().now() - start, kTimeoutMs / 1000.0, 0.01);
   EXPECT_EQ(rig.bus.faults(), std::vector<std::string>{"the data byte 62h has no listener"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, GpibCardTest, ::testing::ValuesIn(kCards), caseName);
 
-// The log's lines, split into time and event.
-std::vector<std::pair<double, std::string>> logLines(const std::filesystem::path& path) {
-  std::vector<std::pair<double, std::string>> lines;
-  std::ifstream f(path);
-  for (std::string line; std::getline(f, line);) {
-    const size_t space = line.find(' ');
-    lines.emplace_back(std::stod(line.substr(0, space)), line.substr(space + 1));
-  }
-  return lines;
-}
-
-TEST(GpibLinkLost, ASilentInstrumentEndsTheProgramOnceTheBoundHasPassed) {
-  // The child is forked ("fast" style), so that it writes the log into this folder.
+TEST(GpibLinkLost, ASilentInstrumentIsReportedLostOnceTheBoundHasPassed) {
   testing::TempFolder folder("gpib_lost");
-  const auto logPath = folder / "run.log";
-  EXPECT_EXIT(
-      {
-        GpibRig rig(kCards[1]);
-        std::string error;
-        if (!rig.platform().openLog(logPath.string(), error)) std::exit(3);
-        rig.open();
-        rig.device.silent = true;
-        SendCommand(rig.p, "q$");
-        ReadReply(rig.p);
-        std::exit(4);  // not reached: the lost link ends the program
-      },
-      ::testing::ExitedWithCode(1), "");
-  const auto lines = logLines(logPath);
-  ASSERT_GE(lines.size(), 9u);
-  EXPECT_EQ(lines[0].second, "send \"q\"");
-  EXPECT_EQ(lines[1].second, "beep");
-  EXPECT_NEAR(lines[1].first - lines[0].first, 0.5, 0.002) << "the default bound";
-  std::vector<std::string> tail;
-  for (size_t i = lines.size() - 3; i < lines.size(); ++i) tail.push_back(lines[i].second);
-  EXPECT_EQ(tail, (std::vector<std::string>{"console Communication with the LA320 has been lost!",
-                                            "console ",
-                                            "console  Please check the connection and try again"}));
-}
-
-// Without a card of its own, the transport installs the one the configuration names and
-// puts the simulated LA320 on its bus.
-TEST(GpibEmulation, TheOpenPlugsTheSimulatedLockinIntoTheConfiguredCard) {
-  struct Case {
-    int16_t selector;
-    int16_t niCardType;
-    int32_t niPortBase;
+  GpibRig rig(kCards[1]);
+  std::string error;
+  ASSERT_TRUE(rig.platform().openLog((folder / "run.log").string(), error)) << error;
+  double lostAt = -1;
+  int reports = 0;
+  rig.p.hooks.linkLost = [&](Program& p) {
+    ++reports;
+    lostAt = p.platform.clock().now();
   };
-  for (const Case& c : {Case{2, 0, 696}, Case{2, 1, 737}, Case{2, 2, 640}, Case{2, 5, 0},
-                        Case{3, 0, 0}, Case{5, 0, 0}}) {
-    SCOPED_TRACE(std::to_string(c.selector) + " type " + std::to_string(c.niCardType));
-    auto platform = makeTestPlatform();
-    Program p(*platform);
-    p.link.transportSelector = c.selector;
-    p.link.computerAddress = c.selector == 2 ? 0 : 21;
-    p.link.lockinTalkAddress = 64 + 12;
-    p.link.lockinListenAddress = 32 + 12;
-    p.link.niCardType = c.niCardType;
-    p.link.niPortBase = c.niPortBase;
-    std::string error;
-    ASSERT_TRUE(startTransport(p, error)) << error;
-    auto* gpib = dynamic_cast<GpibTransport*>(p.transport.get());
-    ASSERT_NE(gpib, nullptr);
-    std::string text;
-    ASSERT_EQ(gpib->send(p, "f$", text), GpibTransport::Outcome::kDone);
-    ASSERT_EQ(gpib->read(p, text), GpibTransport::Outcome::kDone);
-    ConvertReply(p);
-    EXPECT_FLOAT_EQ(convertedReply(p), 1000.0f)
-        << "the simulated LA320's reference, read as " << text;
-    EXPECT_TRUE(gpib->card().bus().faults().empty()) << gpib->card().bus().faults()[0];
-  }
+  rig.open();
+  rig.device.silent = true;
+  const double start = rig.platform().clock().now();
+  SendCommand(rig.p, "q$");
+  ReadReply(rig.p);
+  SendCommand(rig.p, "b$");
+  EXPECT_EQ(reports, 1);
+  EXPECT_NEAR(lostAt - start, 0.5, 0.002) << "the default bound";
+  EXPECT_EQ(rig.device.lines, std::vector<std::string>{"q\r"}) << "nothing after the loss";
+  rig.platform().log().close();
+  EXPECT_EQ(testing::eventTexts(testing::readLogEvents(folder / "run.log")),
+            std::vector<std::string>{"send \"q\""});
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {

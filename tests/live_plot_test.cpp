@@ -2,7 +2,7 @@
 // the value-to-row rule with odd values, the automatic scroll, the redraw of a window, the
 // scroll keys with their acceleration and their beeps at either end, and the keypad trace
 // toggles with their slots, axes and labels.
-#include "acquisition/live_plot.h"
+#include "display/live_plot.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <limits>
 
 #include "display/axes.h"
-#include "screen_fixture.h"
+#include "display/status_area.h"
+#include "support/screen_fixture.h"
 
 namespace px {
 namespace {
@@ -236,7 +237,8 @@ TEST(RedrawWindow, DrawsTheSamplesOfTheWindowAndItsStartTime) {
 
   // The start time readout against one drawn for 20 s.
   PlotScreen reference;
-  DrawTimeDigits(reference.p, 20);
+  reference.p.store.windowStart = 364;
+  DrawWindowTime(reference.p);
   const TestScreen::Span digits = s.textRow(54, 54 + 36, 239);
   for (int y = digits.top; y <= digits.bottom; ++y)
     for (int x = digits.left; x <= digits.right; ++x)

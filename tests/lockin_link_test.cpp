@@ -1,55 +1,23 @@
 // The command layer: what goes out for each kind of command, how replies are converted, the
-// busy bracket around foreground exchanges, the greeting, the D/A value field, the choice of
-// transport by selector, and the stop when the link is lost.
+// busy bracket around foreground exchanges, the greeting, the D/A value field, the transport
+// names by selector, and the report of a lost link through the program's hook.
 #include "link/lockin_link.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <deque>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "acquisition/scan_engine.h"
+#include "core/program.h"
 #include "link/transport.h"
 #include "platform/platform.h"
-#include "run_program.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
+#include "support/event_log.h"
+#include "support/fake_transport.h"
+#include "support/temp_folder.h"
 
 namespace px {
 namespace {
-
-// Records what the layer sends and answers with scripted replies, filling replyBuffer as a
-// GPIB line does (the reply, then blanks).
-class FakeTransport : public Transport {
- public:
-  std::deque<std::string> replies;
-  std::vector<std::string> sent;
-  std::vector<int> busyAtSend;
-  std::vector<int> busyAtRead;
-
-  bool open(Program&, std::string&) override { return true; }
-  std::string sendLine(Program& p, std::string_view command) override {
-    busyAtSend.push_back(p.scan.foregroundBusy);
-    sent.push_back(framedCommand(command));
-    return sent.back();
-  }
-  std::string readLine(Program& p) override {
-    busyAtRead.push_back(p.scan.foregroundBusy);
-    if (replies.empty()) {
-      ADD_FAILURE() << "a reply was read that the test did not script";
-      return "";
-    }
-    std::string r = replies.front();
-    replies.pop_front();
-    p.replyBuffer.text.fill(' ');
-    r.copy(p.replyBuffer.text.data(), r.size());
-    return r;
-  }
-};
 
 std::unique_ptr<Platform> makeTestPlatform() {
   return std::make_unique<Platform>("px730", "",
@@ -57,35 +25,28 @@ std::unique_ptr<Platform> makeTestPlatform() {
                                     makeHeadlessBackend(), nullptr);
 }
 
-// The log's lines without their time stamps.
-std::vector<std::string> logEvents(const std::filesystem::path& path) {
-  std::vector<std::string> events;
-  std::ifstream f(path);
-  for (std::string line; std::getline(f, line);) {
-    const size_t space = line.find(' ');
-    events.push_back(space == std::string::npos ? line : line.substr(space + 1));
-  }
-  return events;
-}
-
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() : folder_("lockin_link"), platform_(makeTestPlatform()), p_(*platform_) {
+  LinkTest() : folder_("lockin_link"), platform_(makeTestPlatform()), p_(*platform_), line_(p_) {
     std::string error;
     EXPECT_TRUE(platform_->openLog((folder_ / "run.log").string(), error)) << error;
-    auto t = std::make_unique<FakeTransport>();
-    line_ = t.get();
-    p_.transport = std::move(t);
+    line_.failOnUnscriptedRead = true;
   }
+  // The log's events without their time stamps.
   std::vector<std::string> events() {
     platform_->log().close();
-    return logEvents(folder_ / "run.log");
+    return testing::eventTexts(testing::readLogEvents(folder_ / "run.log"));
+  }
+  std::vector<int> busyAtSend() const {
+    std::vector<int> out;
+    for (const auto& s : line_.sent) out.push_back(s.busy);
+    return out;
   }
 
   testing::TempFolder folder_;
   std::unique_ptr<Platform> platform_;
   Program p_;
-  FakeTransport* line_;
+  testing::FakeTransport line_;
 };
 
 TEST_F(LinkTest, SendCommandSendsOnlyTheFirstCommandWithoutBlanks) {
@@ -99,11 +60,11 @@ TEST_F(LinkTest, SendCommandSendsOnlyTheFirstCommandWithoutBlanks) {
     expected.push_back("send \"" + out + "\"");
   }
   EXPECT_EQ(events(), expected);
-  EXPECT_EQ(line_->busyAtSend, std::vector<int>(cases.size(), 0)) << "SendCommand sets no flag";
+  EXPECT_EQ(busyAtSend(), std::vector<int>(cases.size(), 0)) << "SendCommand sets no flag";
 }
 
 TEST_F(LinkTest, ReadReplyLogsTheReplyAsReceived) {
-  line_->replies = {"1.25E3", ""};
+  line_.replies = {"1.25E3", ""};
   ReadReply(p_);
   ReadReply(p_);
   EXPECT_EQ(events(), (std::vector<std::string>{"reply \"1.25E3\"", "reply \"\""}));
@@ -117,47 +78,32 @@ TEST_F(LinkTest, SendSettingWritesTheNumberInTwoColumnsBehindTheHead) {
   };
   for (const Case& c : {Case{"  g", 9, "g9"}, Case{"t1,", 11, "t1,11"}, Case{"t2,", 0, "t2,0"},
                         Case{"l1,", 1, "l1,1"}, Case{"  b", 24, "b24"}}) {
-    line_->sent.clear();
-    line_->busyAtSend.clear();
+    line_.sent.clear();
     SendSetting(p_, c.head, c.n);
-    EXPECT_EQ(line_->sent, std::vector<std::string>{c.sent}) << c.head << c.n;
-    EXPECT_EQ(line_->busyAtSend, std::vector<int>{1}) << "sent inside the busy bracket";
+    EXPECT_EQ(line_.commands(), std::vector<std::string>{c.sent}) << c.head << c.n;
+    EXPECT_EQ(busyAtSend(), std::vector<int>{1}) << "sent inside the busy bracket";
     EXPECT_EQ(p_.scan.foregroundBusy, 0);
   }
-  EXPECT_TRUE(line_->busyAtRead.empty()) << "a setting has no reply";
+  EXPECT_TRUE(line_.busyAtRead.empty()) << "a setting has no reply";
 }
 
-TEST_F(LinkTest, SendPhaseCutsTheTwoDecimalFieldToOneDecimal) {
+TEST_F(LinkTest, APhaseGoesOutWithOneDecimalCutFromTheTwoDecimalField) {
   struct Case {
     float phase;
+    const char* field;
     const char* sent;
   };
-  for (const Case& c : {Case{-179.95f, "p-179.9"}, Case{0.0f, "p0.0"}, Case{45.0f, "p45.0"},
-                        Case{12.36f, "p12.3"}, Case{359.99f, "p359.9"}}) {
-    line_->sent.clear();
-    SendPhase(p_, c.phase, false);
-    EXPECT_EQ(line_->sent, std::vector<std::string>{c.sent}) << c.phase;
+  for (const Case& c : {Case{-179.95f, "-179.95", "p-179.9"}, Case{0.0f, "   0.00", "p0.0"},
+                        Case{45.0f, "  45.00", "p45.0"}, Case{12.36f, "  12.36", "p12.3"},
+                        Case{359.99f, " 359.99", "p359.9"}}) {
+    line_.sent.clear();
+    const std::string field = phaseField(p_, c.phase);
+    EXPECT_EQ(field, c.field);
+    SendPhaseField(p_, field);
+    EXPECT_EQ(line_.commands(), std::vector<std::string>{c.sent}) << c.phase;
+    EXPECT_EQ(busyAtSend(), std::vector<int>{1}) << "sent inside the busy bracket";
   }
-  EXPECT_EQ(line_->busyAtSend, std::vector<int>(5, 1));
   EXPECT_EQ(p_.scan.foregroundBusy, 0);
-}
-
-TEST_F(LinkTest, SendPhaseShownDrawsTheFirstSixCharactersAtThePanelsPhaseValue) {
-  // The same screen, once drawn by SendPhase and once by hand at the panel's phase value.
-  auto otherPlatform = makeTestPlatform();
-  Program other(*otherPlatform);
-  for (Program* q : {&p_, &other}) {
-    q->platform.kit().StartGraphics(-560);
-    q->platform.kit().SetPenColor(15);
-  }
-  const uint64_t before = platform_->kit().changeCount();
-  SendPhase(p_, 12.5f, false);
-  EXPECT_EQ(platform_->kit().changeCount(), before) << "nothing drawn when not shown";
-
-  SendPhase(p_, -179.95f, true);
-  DrawText(other, 222, 294, 6, "-179.9");
-  EXPECT_EQ(platform_->kit().framebuffer().pixels, otherPlatform->kit().framebuffer().pixels);
-  EXPECT_NE(platform_->kit().changeCount(), before);
 }
 
 TEST_F(LinkTest, QueryRealReadsTheFirstFourteenCharacters) {
@@ -176,14 +122,14 @@ TEST_F(LinkTest, QueryRealReadsTheFirstFourteenCharacters) {
       {"1.5           7", 1.5f},  // the 15th character lies outside the field
   };
   for (const Case& c : cases) {
-    line_->replies = {c.reply};
+    line_.replies = {c.reply};
     float v = -99;
     QueryReal(p_, "q$", v);
     EXPECT_FLOAT_EQ(v, c.value) << '"' << c.reply << '"';
   }
-  EXPECT_EQ(line_->sent, std::vector<std::string>(std::size(cases), "q"));
-  EXPECT_EQ(line_->busyAtSend, std::vector<int>(std::size(cases), 1));
-  EXPECT_EQ(line_->busyAtRead, std::vector<int>(std::size(cases), 1));
+  EXPECT_EQ(line_.commands(), std::vector<std::string>(std::size(cases), "q"));
+  EXPECT_EQ(busyAtSend(), std::vector<int>(std::size(cases), 1));
+  EXPECT_EQ(line_.busyAtRead, std::vector<int>(std::size(cases), 1));
   EXPECT_EQ(p_.scan.foregroundBusy, 0);
 }
 
@@ -194,18 +140,18 @@ TEST_F(LinkTest, QueryIntegerReadsTheFirstTwoCharacters) {
   };
   const Case cases[] = {{"1", 1}, {"0", 0}, {"9 ", 9}, {"12", 12}, {"123", 12}, {" 7", 7}};
   for (const Case& c : cases) {
-    line_->replies = {c.reply};
+    line_.replies = {c.reply};
     int16_t v = -99;
     QueryInteger(p_, "y1$", v);
     EXPECT_EQ(v, c.value) << '"' << c.reply << '"';
   }
-  EXPECT_EQ(line_->sent, std::vector<std::string>(std::size(cases), "y1"));
-  EXPECT_EQ(line_->busyAtRead, std::vector<int>(std::size(cases), 1));
+  EXPECT_EQ(line_.commands(), std::vector<std::string>(std::size(cases), "y1"));
+  EXPECT_EQ(line_.busyAtRead, std::vector<int>(std::size(cases), 1));
   EXPECT_EQ(p_.scan.foregroundBusy, 0);
 }
 
 TEST_F(LinkTest, ConvertReplyStoresTheValueOverTheFirstFourCharacters) {
-  line_->replies = {"1.2E-2"};
+  line_.replies = {"1.2E-2"};
   ReadReply(p_);
   ConvertReply(p_);
   EXPECT_FLOAT_EQ(convertedReply(p_), 0.012f);
@@ -237,11 +183,11 @@ TEST_F(LinkTest, DacCommandGoesOutWithoutItsBlanks) {
     FormatDacValue(v, text);
     SendCommand(p_, std::string_view(text.data(), text.size()));
   }
-  EXPECT_EQ(line_->sent, (std::vector<std::string>{"X6,-10.003", "X6,.010", "X6,-.003"}));
+  EXPECT_EQ(line_.commands(), (std::vector<std::string>{"X6,-10.003", "X6,.010", "X6,-.003"}));
 }
 
 TEST_F(LinkTest, GreetingSkipsRepliesUntilOneBeginsWithZeroOrOne) {
-  line_->replies = {"5.503", "0"};
+  line_.replies = {"5.503", "0"};
   greetLockin(p_);
   EXPECT_EQ(events(), (std::vector<std::string>{"send \"\"", "send \"\"", "send \"w0;j13\"",
                                                 "send \"b\"", "reply \"5.503\"", "reply \"0\""}));
@@ -251,11 +197,11 @@ TEST_F(LinkTest, GreetingSkipsRepliesUntilOneBeginsWithZeroOrOne) {
 TEST_F(LinkTest, GreetingTakesAOneAndSkipsBlankReplies) {
   for (const auto& replies :
        {std::deque<std::string>{"1"}, std::deque<std::string>{"", "x", " 0", "-1", "5.503", "1"}}) {
-    line_->replies = replies;
-    line_->busyAtRead.clear();
+    line_.replies = replies;
+    line_.busyAtRead.clear();
     greetLockin(p_);
-    EXPECT_TRUE(line_->replies.empty()) << "stopped after " << replies.back();
-    EXPECT_EQ(line_->busyAtRead.size(), replies.size());
+    EXPECT_TRUE(line_.replies.empty()) << "stopped after " << replies.back();
+    EXPECT_EQ(line_.busyAtRead.size(), replies.size());
   }
 }
 
@@ -271,74 +217,51 @@ TEST(TransportChoiceTest, SelectorsOutsideOneToSixAreComTwo) {
   }
 }
 
-TEST(TransportChoiceTest, EverySelectorHasItsLine) {
-  const std::pair<int, TransportKind> cases[] = {
-      {0, TransportKind::kCom2},     {1, TransportKind::kCom1},     {2, TransportKind::kNiGpib},
-      {3, TransportKind::kCec9914},  {4, TransportKind::kDemo},     {5, TransportKind::kCec7210},
-      {6, TransportKind::kCom2},     {7, TransportKind::kCom2},     {-1, TransportKind::kCom2},
-  };
-  for (const auto& [selector, kind] : cases) {
-    EXPECT_EQ(transportKindFor(selector), kind) << selector;
-    std::string error;
-    EXPECT_NE(makeTransport(selector, error), nullptr) << selector << ": " << error;
+// --- a lost link --------------------------------------------------------------------------
+
+// The link-lost hook of a test: it counts its calls and returns, so the layer must carry on
+// without the link.
+struct LostLinkTest : LinkTest {
+  LostLinkTest() {
+    p_.hooks.linkLost = [this](Program& p) {
+      ++reports;
+      sentWhenReported = line_.sent.size();
+      EXPECT_TRUE(p.linkGone);
+    };
   }
+  int reports = 0;
+  size_t sentWhenReported = 0;
+};
+
+TEST_F(LostLinkTest, ASendThatFailsIsReportedOnceAndNothingIsSentAfterIt) {
+  line_.loseAt = "g9";
+  line_.replies = {"1"};
+  SendCommand(p_, "q$");
+  ReadReply(p_);
+  SendSetting(p_, "  g", 9);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(sentWhenReported, 1u);
+  // Whatever comes after the loss goes nowhere, and every reply reads blank.
+  line_.lost = false;  // even a line that would take it again gets nothing
+  float v = -1;
+  QueryReal(p_, "f$", v);
+  SendCommand(p_, "s1$");
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(std::string(p_.replyBuffer.text.data(), 14), std::string(14, ' '));
+  EXPECT_EQ(line_.commands(), std::vector<std::string>{"q"});
+  EXPECT_EQ(reports, 1) << "reported once";
+  EXPECT_EQ(p_.scan.foregroundBusy, 0);
+  EXPECT_EQ(events(), (std::vector<std::string>{"send \"q\"", "reply \"1\""}));
 }
 
-TEST(TransportChoiceTest, StartTransportOpensTheDemonstrationOrReportsWhy) {
-  auto platform = makeTestPlatform();
-  Program p(*platform);
-  std::string error;
-  p.link.transportSelector = 4;
-  EXPECT_TRUE(startTransport(p, error)) << error;
-  EXPECT_NE(p.transport, nullptr);
-
-  // Selector 0 is COM2; a device that is not there is refused with its name.
-  const char* saved = std::getenv("PX730_COM2");
-  std::string savedValue = saved ? saved : "";
-  ::setenv("PX730_COM2", "/nonexistent/ttyS9", 1);
-  p.transport.reset();
-  p.link.transportSelector = 0;
-  error.clear();
-  EXPECT_FALSE(startTransport(p, error));
-  EXPECT_NE(error.find("COM2"), std::string::npos) << error;
-  EXPECT_NE(error.find("/nonexistent/ttyS9"), std::string::npos) << error;
-  if (saved) ::setenv("PX730_COM2", savedValue.c_str(), 1); else ::unsetenv("PX730_COM2");
-}
-
-TEST(LinkLostDeathTest, BeepsFiveTimesTellsTheUserAndEndsWithStatusOne) {
-  testing::TempFolder folder("link_lost");
-  const auto logPath = folder / "run.log";
-  EXPECT_EXIT(
-      {
-        auto platform = makeTestPlatform();
-        Program p(*platform);
-        std::string error;
-        platform->openLog(logPath.string(), error);
-        platform->kit().StartGraphics(-560);
-        installTimerHooks(p);
-        LinkLost(p);
-      },
-      ::testing::ExitedWithCode(1), "");
-  int beeps = 0;
-  double firstBeep = -1, firstConsole = -1;
-  std::vector<std::string> console;
-  std::ifstream f(logPath);
-  for (std::string line; std::getline(f, line);) {
-    const size_t space = line.find(' ');
-    ASSERT_NE(space, std::string::npos) << line;
-    const double t = std::stod(line.substr(0, space));
-    const std::string e = line.substr(space + 1);
-    if (e == "beep" && beeps++ == 0) firstBeep = t;
-    if (e.rfind("console ", 0) == 0) {
-      if (console.empty()) firstConsole = t;
-      console.push_back(e.substr(8));
-    }
-  }
-  EXPECT_EQ(beeps, 5);
-  EXPECT_EQ(console, (std::vector<std::string>{"Communication with the LA320 has been lost!", "",
-                                               " Please check the connection and try again"}));
-  // A pause of 0.2 s behind each of the five beeps.
-  EXPECT_GE(firstConsole - firstBeep, 1.0);
+TEST_F(LostLinkTest, AReadThatFailsBlanksTheReplyAndTheGreetingGivesUp) {
+  line_.loseAt = "b";
+  line_.loseAtRead = true;
+  greetLockin(p_);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(line_.commands(), (std::vector<std::string>{"", "", "w0;j13", "b"}));
+  EXPECT_EQ(p_.replyBuffer.text[0], ' ');
+  EXPECT_EQ(p_.scan.foregroundBusy, 0);
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/scan_control.h"
 #include "acquisition/scan_engine.h"
-#include "acquisition/time_base.h"
-#include "link/lockin_panel.h"
+#include "app/main_menu.h"
+#include "core/hooks.h"
+#include "core/scan_flags.h"
+#include "display/lockin_panel.h"
+#include "display/time_window.h"
 #include "link/transport.h"
-#include "screen_fixture.h"
-#include "shell/main_menu.h"
 #include "sim/la320_model.h"
 #include "sim/line_server.h"
+#include "support/screen_fixture.h"
 
 namespace px {
 namespace {
@@ -27,24 +30,25 @@ using testing::TestScreen;
 // at the program's time, its reply (due at once) is read back into replyBuffer.
 class SimulatedLine : public Transport {
  public:
-  explicit SimulatedLine(sim::La320Model& model) : server_(model, sim::ServeOptions{}) {}
-  bool open(Program&, std::string&) override { return true; }
-  std::string sendLine(Program& p, std::string_view command) override {
-    const std::string line = framedCommand(command);
-    server_.received(line + kCarriageReturn, p.platform.clock().now());
-    return line;
+  SimulatedLine(Program& p, sim::La320Model& model) : p_(p), server_(model, sim::ServeOptions{}) {}
+  bool open(std::string&) override { return true; }
+  LinkOutcome sendLine(std::string_view command, std::string& line) override {
+    line = framedCommand(command);
+    server_.received(line + kCarriageReturn, p_.platform.clock().now());
+    return LinkOutcome::kDone;
   }
-  std::string readLine(Program& p) override {
-    pending_ += server_.takeDue(p.platform.clock().now());
+  LinkOutcome readLine(std::string& reply) override {
+    pending_ += server_.takeDue(p_.platform.clock().now());
     const size_t cr = pending_.find(kCarriageReturn);
-    std::string reply = pending_.substr(0, cr);
+    reply = pending_.substr(0, cr);
     pending_.erase(0, cr == std::string::npos ? pending_.size() : cr + 1);
-    p.replyBuffer.text.fill(' ');
-    reply.copy(p.replyBuffer.text.data(), std::min(reply.size(), p.replyBuffer.text.size()));
-    return reply;
+    p_.replyBuffer.text.fill(' ');
+    reply.copy(p_.replyBuffer.text.data(), std::min(reply.size(), p_.replyBuffer.text.size()));
+    return LinkOutcome::kDone;
   }
 
  private:
+  Program& p_;
   sim::LineServer server_;
   std::string pending_;
 };
@@ -59,9 +63,11 @@ struct Shown {
 
 class PanelFollows : public ::testing::Test {
  protected:
-  PanelFollows() : p(s.p) {
-    p.transport = std::make_unique<SimulatedLine>(model);
+  PanelFollows() : p(s.p), line(p, model) {
+    p.transport = &line;
     p.link.transportSelector = selector::kCom1;
+    p.hooks.idleStep = scanIdleStep;
+    p.hooks.tickHandler = onTick;
     // Output in trace 1 and X1 in trace 2, at 10 Hz, as start-up leaves the clock.
     TraceStore& t = p.store;
     t.quantity = {0, kOutput, kPortX1, kEmpty, kEmpty};
@@ -80,7 +86,7 @@ class PanelFollows : public ::testing::Test {
   void runTicks(int n) {
     const uint32_t start = p.platform.biosTicks();
     while (static_cast<uint16_t>(p.platform.biosTicks() - start) < n) {
-      scanIdleStep(p);
+      runIdleStep(p);
       DispatchKey(p);
     }
   }
@@ -90,7 +96,7 @@ class PanelFollows : public ::testing::Test {
     Program& r = reference.p;
     GraphicsKit& kit = reference.platform.kit();
     const int count = static_cast<int>(item.text.size());
-    EraseBox(r, item.x, item.x + 9 * count - 1, item.y - 16, item.y + 4);
+    EraseBox(r, item.x, item.y - 16, item.x + 9 * count - 1, item.y + 4);
     SetTextStyle(r, item.look == Look::kHighlighted ? kStyleHighlight : kStyleNormal);
     if (item.look == Look::kOnColour13) kit.SetBackColor(kHighlightColor);
     DrawText(r, item.x, item.y, count, item.text);
@@ -115,6 +121,7 @@ class PanelFollows : public ::testing::Test {
   TestScreen s;
   TestScreen reference;
   Program& p;
+  SimulatedLine line;
 };
 
 // Enough ticks for a whole poll round during the scan (13 queries, one every 2 ticks per

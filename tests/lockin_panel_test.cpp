@@ -2,7 +2,7 @@
 // texts and digits the status poll stores, the refresh that draws only flagged fields and
 // hands the kit back as it found it, the offset line, and the display and seconds tables.
 // Texts on the screen are checked against the same text drawn on a second screen.
-#include "link/lockin_panel.h"
+#include "display/lockin_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/scan_engine.h"
-#include "link/lockin_state.h"
+#include "core/lockin_state.h"
+#include "core/scan_flags.h"
 #include "link/transport.h"
-#include "screen_fixture.h"
-#include "shell/main_menu.h"
+#include "support/fake_transport.h"
+#include "support/screen_fixture.h"
 
 namespace px {
 namespace {
@@ -23,25 +23,6 @@ namespace {
 using testing::TestScreen;
 
 constexpr int kWhite = 15, kBlack = 0;
-
-// An instrument that answers a few commands with fixed replies and remembers what it got.
-class FakeLockin : public Transport {
- public:
-  std::map<std::string, std::string> answers;
-  std::vector<std::string> sent;
-
-  bool open(Program&, std::string&) override { return true; }
-  std::string sendLine(Program&, std::string_view command) override {
-    sent.push_back(framedCommand(command));
-    return sent.back();
-  }
-  std::string readLine(Program& p) override {
-    const std::string reply = answers[sent.empty() ? "" : sent.back()];
-    p.replyBuffer.text.fill(' ');
-    std::copy(reply.begin(), reply.end(), p.replyBuffer.text.begin());
-    return reply;
-  }
-};
 
 template <size_t N>
 void setText(std::array<char, N>& field, std::string_view text) {
@@ -55,12 +36,11 @@ enum class Look { kNormal, kHighlighted, kOnColour13 };
 struct Panel {
   TestScreen s;
   TestScreen reference;
-  FakeLockin* lockin = nullptr;
+  testing::FakeTransport line{s.p};
+  testing::FakeTransport* lockin = &line;
 
   Panel() {
-    auto t = std::make_unique<FakeLockin>();
-    lockin = t.get();
-    s.p.transport = std::move(t);
+    line.defaultReply = "";
     s.p.link.transportSelector = selector::kCom1;
   }
 
@@ -85,7 +65,7 @@ struct Panel {
     Program& r = reference.p;
     GraphicsKit& kit = reference.platform.kit();
     const int count = static_cast<int>(text.size());
-    EraseBox(r, x, x + 9 * count - 1, y - 16, y + 4);
+    EraseBox(r, x, y - 16, x + 9 * count - 1, y + 4);
     SetTextStyle(r, look == Look::kHighlighted ? kStyleHighlight : kStyleNormal);
     if (look == Look::kOnColour13) kit.SetBackColor(kHighlightColor);
     DrawText(r, x, y, count, text);
@@ -244,21 +224,21 @@ TEST(DrawLockinPanel, WithRelOnTheOffsetIsReadBetweenS1AndS0) {
   t.lockin->answers["q"] = "2.5E-4";
   t.s.p.lockin.rel = 2;
   DrawLockinPanel(t.s.p);
-  EXPECT_EQ(t.lockin->sent, (std::vector<std::string>{"s1", "q", "s0"}));
+  EXPECT_EQ(t.lockin->commands(), (std::vector<std::string>{"s1", "q", "s0"}));
   EXPECT_FLOAT_EQ(t.s.p.lockin.offset, 2.5e-4f);
   EXPECT_EQ(t.s.p.scan.foregroundBusy, 0);
 
   Panel off;
   off.polled();
   DrawLockinPanel(off.s.p);
-  EXPECT_TRUE(off.lockin->sent.empty());
+  EXPECT_TRUE(off.lockin->commands().empty());
 }
 
 TEST(DrawLockinPanel, ACallerHoldingTheBusyBracketKeepsIt) {
   Panel t;
   t.polled();
   t.s.p.lockin.rel = 2;
-  beginForegroundWork(t.s.p);
+  ForegroundWork holding(t.s.p);
   DrawLockinPanel(t.s.p);
   EXPECT_EQ(t.s.p.scan.foregroundBusy, 1);
 }
@@ -270,7 +250,7 @@ TEST(DrawLockinPanel, TheMainScreenFollowsTheInstrumentExceptInDemonstrationMode
   for (const Case& c : cases) {
     Panel t;
     t.s.p.link.transportSelector = static_cast<int16_t>(c.selector);
-    DrawMainScreen(t.s.p);
+    DrawLockinPanel(t.s.p);
     EXPECT_TRUE(t.shows(10, 294, "Sens.=")) << "selector " << c.selector;
     EXPECT_EQ(t.s.p.lockin.panelMode, c.panelMode) << "selector " << c.selector;
   }
@@ -370,7 +350,7 @@ TEST(RefreshLockinPanel, StatusWordsAreRedrawnWhenTheyDifferFromWhatWasDrawn) {
   EXPECT_EQ(l.shownOverload, 1);
 
   // Unchanged, they are not drawn again: a word painted over stays painted over.
-  EraseBox(t.s.p, 320, 391, 0, 17);
+  EraseBox(t.s.p, 320, 0, 391, 17);
   const std::vector<uint8_t> before = t.s.pixels();
   refreshSteps(t.s.p, 10);
   EXPECT_EQ(t.s.pixels(), before);
@@ -401,7 +381,7 @@ TEST(RefreshLockinPanel, TheSetupScreenRefreshesThirteenFields) {
   EXPECT_TRUE(t.shows(455, 272, "High"));
   EXPECT_TRUE(t.shows(585, 272, "On "));
   EXPECT_TRUE(t.shows(450, 294, "On "));
-  EXPECT_EQ(t.lockin->sent, (std::vector<std::string>{"s1", "q", "s0"}));
+  EXPECT_EQ(t.lockin->commands(), (std::vector<std::string>{"s1", "q", "s0"}));
   EXPECT_TRUE(t.shows(515, 294, "Offset =-1.500E-03"));
 
   // Back on the main screen with the index past its ten fields: it starts again at 1.
@@ -461,6 +441,22 @@ TEST(DrawOffset, ShowsTheOffsetWhileRelIsOnAndBlanksItWhenOff) {
   l.rel = 1;
   DrawOffset(t.s.p);
   EXPECT_TRUE(t.shows(515, 294, std::string(18, ' ')));
+}
+
+// --- the phase sent from the panel ----------------------------------------------------------
+
+TEST(SendPhase, ShownDrawsTheFirstSixCharactersAtThePhaseValueBeforeItGoesOut) {
+  Panel t;
+  const std::vector<uint8_t> before = t.s.pixels();
+  SendPhase(t.s.p, 12.5f, false);
+  EXPECT_EQ(t.s.pixels(), before) << "nothing drawn when not shown";
+  EXPECT_EQ(t.lockin->commands(), std::vector<std::string>{"p12.5"});
+
+  SendPhase(t.s.p, -179.95f, true);
+  EXPECT_TRUE(t.shows(222, 294, "-179.9"));
+  EXPECT_EQ(t.lockin->commands(), (std::vector<std::string>{"p12.5", "p-179.9"}));
+  EXPECT_EQ(t.lockin->sent.back().busy, 1) << "sent inside the busy bracket";
+  EXPECT_EQ(t.s.p.scan.foregroundBusy, 0);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The main menu's key dispatch in each scan state: which keys run their command (and get
 // the menu drawn again), which reach the plot, and which are dropped.
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
 #include <gtest/gtest.h>
 
-#include "screen_fixture.h"
-#include "shell/screen_helpers.h"
+#include "acquisition/scan_control.h"
+#include "core/hooks.h"
+#include "core/scan_flags.h"
+#include "support/screen_fixture.h"
+#include "ui/screen_helpers.h"
 
 namespace px {
 namespace {
@@ -22,7 +25,9 @@ struct DispatchCase {
   Effect effect;
 };
 
-std::ostream& operator<<(std::ostream& os, const DispatchCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const DispatchCase& c) {
+  return os << c.name;
+}
 
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
 
@@ -35,7 +40,7 @@ TEST_P(Dispatch, KeysActByScanState) {
   p.store.scanStopped = c.running ? 0 : 1;
   p.scan.quadratureScan = c.quadrature ? 1 : 0;
   // Wipe the menu box so that a redraw of the menu shows.
-  EraseBox(p, 361, 718, 251, 346);
+  EraseBox(p, 361, 251, 718, 346);
   const auto menuWiped = s.pixels();
   const int shownBefore = p.store.shown[1];
 
@@ -77,7 +82,38 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"QuadratureF7IsIgnored", true, true, "F7", Effect::kNothing},
         DispatchCase{"QuadratureF10IsIgnored", true, true, "F10", Effect::kNothing},
         DispatchCase{"QuadratureEndIsIgnored", true, true, "End", Effect::kNothing}),
-    [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DispatchCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The screens that need the scan stopped get it stopped before they open; the others leave
+// it running.
+TEST(Dispatch, SelectYAndScaleXStopTheScanFirstAndF9ResetsIt) {
+  struct Case {
+    const char* key;
+    bool stops;
+  };
+  for (const Case& c : {Case{"F3", true}, Case{"F5", true}, Case{"F9", true}, Case{"F6", false},
+                        Case{"F7", false}, Case{"F8", false}, Case{"F10", false}}) {
+    TestScreen s;
+    Program& p = s.p;
+    p.hooks.idleStep = scanIdleStep;
+    DrawMainScreen(p);
+    DrawMenu(p);
+    p.store.scanStopped = 0;
+    startSampling(p);
+    bool stoppedWhenOpen = false;
+    s.when(3, [&] { stoppedWhenOpen = p.store.scanStopped == 1 && p.scan.samplingEnabled == 0; });
+    s.pressAt(4, "Esc");
+    s.press(c.key);
+    DispatchKey(p);
+    EXPECT_EQ(p.store.scanStopped == 1, c.stops) << c.key;
+    if (c.stops && std::string(c.key) != "F9") {
+      EXPECT_TRUE(stoppedWhenOpen) << c.key;
+    }
+    p.platform.keyBuffer().clear();
+  }
+}
 
 TEST(Dispatch, NoKeyReturnsAtOnce) {
   TestScreen s;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
-#include "run_program.h"
+#include "support/event_log.h"
+#include "support/png_reader.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {
@@ -43,26 +44,17 @@ RunResult runScript(const TempFolder& folder, const std::string& script,
                              env);
 }
 
-struct LogLine {
-  double seconds;
-  std::string event;
-};
+using LogLine = testing::LogEvent;
 
 std::vector<LogLine> logLines(const TempFolder& folder) {
-  std::vector<LogLine> lines;
-  std::istringstream in(folder.read("run.log"));
-  for (std::string line; std::getline(in, line);) {
-    const size_t space = line.find(' ');
-    lines.push_back({std::stod(line.substr(0, space)), line.substr(space + 1)});
-  }
-  return lines;
+  return testing::readLogEvents(folder / "run.log");
 }
 
 // The exchanges with the instrument, in order.
 std::vector<std::string> linkEvents(const std::vector<LogLine>& lines) {
   std::vector<std::string> events;
   for (const LogLine& l : lines) {
-    if (l.event.starts_with("send ") || l.event.starts_with("reply ")) events.push_back(l.event);
+    if (l.text.starts_with("send ") || l.text.starts_with("reply ")) events.push_back(l.text);
   }
   return events;
 }
@@ -99,7 +91,7 @@ TEST_P(Px730Gpib, GreetsTheSimulatedLockinShowsTheMainScreenAndScans) {
   // The status poll reached the panel: the simulated LA320's reference frequency.
   EXPECT_NE(std::find(link.begin(), link.end(), "reply \"1.0000E3\""), link.end());
   int samples = 0;
-  for (const LogLine& l : lines) samples += l.event.starts_with("sample ") ? 1 : 0;
+  for (const LogLine& l : lines) samples += l.text.starts_with("sample ") ? 1 : 0;
   EXPECT_GE(samples, 10) << "two seconds of scan at the start-up interval";
 
   // The main screen, without the demonstration notice, and the scan's trace on the plot.
@@ -135,8 +127,8 @@ TEST(Px730GpibLost, ALockinThatNeverTalksEndsTheRunOnceTheBoundHasPassed) {
     const std::vector<LogLine> lines = logLines(folder);
     double sentB = -1, firstBeep = -1;
     for (const LogLine& l : lines) {
-      if (l.event == "send \"b\"") sentB = l.seconds;
-      if (l.event == "beep" && firstBeep < 0) firstBeep = l.seconds;
+      if (l.text == "send \"b\"") sentB = l.time;
+      if (l.text == "beep" && firstBeep < 0) firstBeep = l.time;
     }
     ASSERT_GE(sentB, 0) << folder.read("run.log");
     EXPECT_NEAR(firstBeep - sentB, c.boundSeconds, 0.002) << folder.read("run.log");

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "acquisition/time_base.h"
-#include "la320sim_process.h"
-#include "png_reader.h"
-#include "run_program.h"
-#include "screen_fixture.h"
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
+#include "support/event_log.h"
+#include "support/la320sim_process.h"
+#include "support/region.h"
+#include "support/run_program.h"
+#include "support/screen_fixture.h"
 
 namespace px {
 namespace {
@@ -30,7 +31,7 @@ using testing::RunResult;
 using testing::TempFolder;
 using testing::TestScreen;
 
-constexpr double kTicksPerSecond = 18.2065;
+constexpr double kTicksPerSecond = 18.2065;  // the BIOS tick
 
 // COM1, drive C, colours as the reference screens have them.
 const std::string kCom1Config =
@@ -48,72 +49,19 @@ RunResult runPx730(const TempFolder& folder, const La320simProcess& sim, const s
       "PX730_COM1=" + testing::shellQuote(sim.link().string()), timeoutSeconds);
 }
 
-struct Event {
-  double time;
-  std::string text;
-};
+using Event = testing::LogEvent;
+using Sample = testing::LoggedSample;
+using testing::expectNoSanitizerReport;
+using testing::parseSample;
+using testing::sameRegion;
+using testing::sentCommand;
 
 std::vector<Event> events(const TempFolder& folder) {
-  std::vector<Event> out;
-  std::istringstream log(folder.read("run.log"));
-  for (std::string line; std::getline(log, line);) {
-    const size_t space = line.find(' ');
-    if (space == std::string::npos) continue;
-    out.push_back({std::atof(line.substr(0, space).c_str()), line.substr(space + 1)});
-  }
-  return out;
-}
-
-struct Sample {
-  int index = 0;
-  long ticks = 0;
-  std::string v1, v2, v3;
-  double time = 0;
-};
-
-bool parseSample(const Event& e, Sample& s) {
-  if (e.text.rfind("sample ", 0) != 0) return false;
-  std::istringstream in(e.text.substr(7));
-  s.time = e.time;
-  return static_cast<bool>(in >> s.index >> s.ticks >> s.v1 >> s.v2 >> s.v3);
-}
-
-// The command of a `send "..."` event, or "" for other events.
-std::string sentCommand(const Event& e) {
-  if (e.text.rfind("send \"", 0) != 0 || e.text.size() < 7) return "";
-  return e.text.substr(6, e.text.size() - 7);
-}
-
-void expectNoSanitizerReport(const RunResult& r) {
-  EXPECT_EQ(r.output.find("AddressSanitizer"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+  return testing::readLogEvents(folder / "run.log");
 }
 
 Picture picture(const TempFolder& folder, const std::string& name) {
-  Picture p;
-  EXPECT_TRUE(testing::readPicture((folder / name).string(), p)) << name;
-  return p;
-}
-
-// The screenshot shows what the reference picture shows inside the drawing-space rectangle
-// (mapped onto the device as the reference screen maps it).
-::testing::AssertionResult sameRegion(const Picture& shot, const TestScreen& ref,
-                                      const Framebuffer& expected, int left, int top, int right,
-                                      int bottom) {
-  const TestScreen::Span d = ref.device(left, top, right, bottom);
-  if (shot.width != expected.width || shot.height != expected.height)
-    return ::testing::AssertionFailure()
-           << "the screenshot is " << shot.width << " x " << shot.height;
-  for (int y = d.top; y <= d.bottom; ++y)
-    for (int x = d.left; x <= d.right; ++x)
-      if (shot.at(x, y) != expected.rgbAt(x, y))
-        return ::testing::AssertionFailure() << "differs at device pixel " << x << "," << y;
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult sameRegion(const Picture& shot, const TestScreen& ref, int left, int top,
-                                      int right, int bottom) {
-  return sameRegion(shot, ref, ref.fb(), left, top, right, bottom);
+  return testing::pictureOf(folder / name);
 }
 
 // Inside the lower-right box: the menu, or whatever a command put there.

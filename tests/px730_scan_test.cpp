@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
-#include "run_program.h"
+#include "support/event_log.h"
+#include "support/region.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {
@@ -21,8 +22,6 @@ using testing::Picture;
 using testing::RunResult;
 using testing::TempFolder;
 
-const std::string kDemoConfig =
-    "    4    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n";
 constexpr uint32_t kLightGreen = 0x55FF55;  // colour 10: trace 1 in this configuration
 constexpr uint32_t kMagenta = 0xFF55FF;     // colour 13: the highlight
 
@@ -30,37 +29,22 @@ constexpr uint32_t kMagenta = 0xFF55FF;     // colour 13: the highlight
 const std::string kPastTheNotice = "wait 4\nkey Enter\nwait 1\n";
 
 RunResult runScript(const TempFolder& folder, const std::string& script) {
-  folder.write("PX730.CFG", kDemoConfig);
+  folder.write("PX730.CFG", testing::demoConfig());
   folder.write("run.script", script);
   return testing::runProgram("px730", {"--script", "run.script", "--log", "run.log"},
                              folder.path());
 }
 
-struct Event {
-  double time;
-  std::string text;
-};
+using Event = testing::LogEvent;
+using Sample = testing::LoggedSample;
+using testing::parseSample;
 
 std::vector<Event> events(const TempFolder& folder) {
-  std::vector<Event> out;
-  std::istringstream log(folder.read("run.log"));
-  for (std::string line; std::getline(log, line);) {
-    const size_t space = line.find(' ');
-    out.push_back({std::atof(line.substr(0, space).c_str()), line.substr(space + 1)});
-  }
-  return out;
+  return testing::readLogEvents(folder / "run.log");
 }
 
-struct Sample {
-  int index;
-  long ticks;
-  std::string v1, v2, v3;
-};
-
-bool parseSample(const std::string& event, Sample& s) {
-  if (event.rfind("sample ", 0) != 0) return false;
-  std::istringstream in(event.substr(7));
-  return static_cast<bool>(in >> s.index >> s.ticks >> s.v1 >> s.v2 >> s.v3);
+Picture picture(const TempFolder& folder, const std::string& name) {
+  return testing::pictureOf(folder / name);
 }
 
 // The demonstration instrument's output at scan time n, as it comes back through its reply:
@@ -72,12 +56,6 @@ std::string demoOutput(long n) {
   char shown[32];
   std::snprintf(shown, sizeof shown, "%.7g", static_cast<double>(std::strtof(reply, nullptr)));
   return shown;
-}
-
-Picture picture(const TempFolder& folder, const std::string& name) {
-  Picture p;
-  EXPECT_TRUE(testing::readPicture((folder / name).string(), p)) << name;
-  return p;
 }
 
 // Device column and row of a drawing-space position on the 640 x 350 default adaptor.
@@ -98,7 +76,7 @@ TEST(Px730Scan, DemonstrationRunTakesEverySampleOnItsTickAndPlotsTheSine) {
   double stoppedAt = -1;
   for (const Event& e : events(folder)) {
     Sample s;
-    if (parseSample(e.text, s)) {
+    if (parseSample(e, s)) {
       EXPECT_LT(stoppedAt, 0) << "a sample after Stop: " << e.text;
       samples.push_back(s);
     }
@@ -154,7 +132,7 @@ TEST(Px730Scan, AtTheFastestRateTheMemoryFillsAtTheFourThousandthSample) {
   for (size_t j = 0; j < log.size(); ++j) {
     Sample s;
     if (log[j].text == "key F9") reset = true;
-    if (!parseSample(log[j].text, s)) continue;
+    if (!parseSample(log[j], s)) continue;
     (reset ? again : first).push_back(s);
     if (!reset) fullAt = j;
   }

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
-#include "la320sim_process.h"
-#include "png_reader.h"
-#include "run_program.h"
+#include "support/la320sim_process.h"
+#include "support/png_reader.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {
@@ -74,10 +76,7 @@ LogTimes findInLog(const std::string& log, const std::string& event) {
   return t;
 }
 
-void expectNoSanitizerReport(const RunResult& r) {
-  EXPECT_EQ(r.output.find("AddressSanitizer"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
-}
+using testing::expectNoSanitizerReport;
 
 struct ComLine {
   int selector;
@@ -215,19 +214,45 @@ TEST(Px730SerialOpen, AMissingDeviceIsNamedOnTheConsoleBeforeAnyWindow) {
             "Stop - Program terminated.\n");
 }
 
+// A serial device the user may not open. As an ordinary user: a pseudo-terminal of ours with
+// no permissions at all. As root, who may open anything: the program runs as user nobody,
+// from a copy in a folder nobody can reach (the build folder may lie in a private home or
+// temporary folder).
 TEST(Px730SerialOpen, ADeviceWithoutPermissionSaysToJoinTheDialoutGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run px730 as an unprivileged user";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
   int master = -1, slave = -1;
   char name[256] = {};
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  ASSERT_EQ(chmod(name, 0600), 0);
+  ASSERT_EQ(chmod(name, root ? 0600 : 0000), 0);
   TempFolder folder("px730_noperm");
   folder.write("PX730.CFG", configFor(6));
   folder.write("run.script", "wait 1\n");
-  const std::string env =
-      envFor("PX730_COM2", name) + "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
-  RunResult r = testing::runProgram("px730", {"--script", "run.script"}, folder.path(), env);
+  std::string program = "px730";
+  std::string env = envFor("PX730_COM2", name);
+  if (root) {
+    const std::filesystem::path copy = folder / "px730";
+    std::filesystem::copy_file(std::string(PX730_BIN_DIR) + "/px730", copy);
+    for (const auto& p : {folder.path(), copy}) {
+      std::filesystem::permissions(
+          p, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                 std::filesystem::perms::others_exec);
+    }
+    for (const char* f : {"PX730.CFG", "run.script"}) {
+      std::filesystem::permissions(folder / f, std::filesystem::perms::others_read,
+                                   std::filesystem::perm_options::add);
+    }
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    const std::string probe =
+        "cd " + testing::shellQuote(folder.path().string()) + " && " + asNobody + "test -x px730";
+    if (std::system(probe.c_str()) != 0) {
+      GTEST_SKIP() << "user nobody cannot reach " << folder.path() << " (set TMPDIR)";
+    }
+    program = copy.string();
+    env += asNobody;
+  }
+  RunResult r = testing::runProgram(program, {"--script", "run.script"}, folder.path(), env);
   ::close(master);
   ::close(slave);
   EXPECT_EQ(r.status, 1);

@@ -3,8 +3,8 @@
 // screen and demonstration notice in screenshots of scripted runs.
 #include <gtest/gtest.h>
 
-#include "png_reader.h"
-#include "run_program.h"
+#include "support/region.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {
@@ -13,8 +13,7 @@ using testing::Picture;
 using testing::RunResult;
 using testing::TempFolder;
 
-const std::string kDemoConfig =
-    "    4    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n";
+const std::string kDemoConfig = testing::demoConfig();
 
 // Runs px730 with a script in the folder.
 RunResult runScript(const TempFolder& folder, const std::string& script,
@@ -26,13 +25,13 @@ RunResult runScript(const TempFolder& folder, const std::string& script,
 }
 
 Picture picture(const TempFolder& folder, const std::string& name) {
-  Picture p;
-  EXPECT_TRUE(testing::readPicture((folder / name).string(), p)) << name;
-  return p;
+  return testing::pictureOf(folder / name);
 }
 
 // The colour at a drawing-space position on the 640 x 350 default adaptor.
-uint32_t egaAt(const Picture& p, int x, int y) { return p.at(x * 640 / 720, y * 350 / 348); }
+uint32_t egaAt(const Picture& p, int x, int y) {
+  return p.at(x * 640 / 720, y * 350 / 348);
+}
 
 // True when some pixel of the drawing-space rectangle has the colour.
 bool anyIn(const Picture& p, int left, int top, int right, int bottom, uint32_t rgb,
@@ -76,8 +75,9 @@ TEST_P(Px730DamagedConfig, EndsWithAMessageNamingTheRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Px730DamagedConfig,
     ::testing::Values(
-        DamagedFile{"    4   x0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n",
-                    "PX730.CFG record 1: field 2 (columns 6-10, \"   x0\") is not a whole number"},
+        DamagedFile{
+            "    4   x0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n",
+            "PX730.CFG record 1: field 2 (columns 6-10, \"   x0\") is not a whole number"},
         DamagedFile{"    4    0    0    0C\r\n49152  696    0    0\r\n",
                     "PX730.CFG record 3 is missing"},
         DamagedFile{"    4    0    0    0C\n49152  696    0    0\n    0   15   99   11   14\n",
@@ -96,19 +96,19 @@ TEST_P(Px730SwitchReport, PrintsTheChosenAdaptorAndNoMouse) {
   folder.write("PX730.CFG", kDemoConfig);
   RunResult r = runScript(folder, "quit\n", {GetParam().switchText});
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output.rfind("\n" + GetParam().adaptorLine + "\n *** No mouse ports located ***\n\n", 0),
-            0u)
+  EXPECT_EQ(
+      r.output.rfind("\n" + GetParam().adaptorLine + "\n *** No mouse ports located ***\n\n", 0),
+      0u)
       << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Px730SwitchReport,
-    ::testing::Values(
-        SwitchReport{"/h", " Hercules Monochrome Adaptor, 720x348 monochrome"},
-        SwitchReport{"/E:9", " IBM Enhanced Graphics Adaptor, 640x200 16-color"},
-        SwitchReport{"/Q", " IBM Enhanced Graphics Adaptor, 640x350 16-color"},
-        SwitchReport{"/E:4", " IBM Enhanced Graphics Adaptor, 640x350 16-color"},
-        SwitchReport{"/C:2", " IBM Color Graphics Adaptor, 320x200 4-color"}));
+    ::testing::Values(SwitchReport{"/h", " Hercules Monochrome Adaptor, 720x348 monochrome"},
+                      SwitchReport{"/E:9", " IBM Enhanced Graphics Adaptor, 640x200 16-color"},
+                      SwitchReport{"/Q", " IBM Enhanced Graphics Adaptor, 640x350 16-color"},
+                      SwitchReport{"/E:4", " IBM Enhanced Graphics Adaptor, 640x350 16-color"},
+                      SwitchReport{"/C:2", " IBM Color Graphics Adaptor, 320x200 4-color"}));
 
 TEST(Px730Startup, GreetsTheInstrumentShowsTheTitleThenTheMainScreenAndTheNotice) {
   TempFolder folder("px730_demo");
@@ -189,10 +189,10 @@ TEST_P(Px730StopSignal, EndsTheProgramAsExitDoes) {
   folder.write("PX730.CFG", kDemoConfig);
   folder.write("run.script", "wait 60\n");
   const std::string px730 = std::string(PX730_BIN_DIR) + "/px730";
-  const std::string cmd = "cd " + testing::shellQuote(folder.path().string()) + " && (" +
-                          testing::shellQuote(px730) +
-                          " --script run.script --clock real --log run.log & pid=$!; sleep 3; kill -" +
-                          GetParam().signal + " $pid; wait $pid; echo \"status=$?\") 2>&1";
+  const std::string cmd =
+      "cd " + testing::shellQuote(folder.path().string()) + " && (" + testing::shellQuote(px730) +
+      " --script run.script --clock real --log run.log & pid=$!; sleep 3; kill -" +
+      GetParam().signal + " $pid; wait $pid; echo \"status=$?\") 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -10,7 +10,7 @@
 #include "config_tool/dialogue_widgets.h"
 #include "config_tool/path_diagram.h"
 #include "config_tool/screen_text.h"
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {

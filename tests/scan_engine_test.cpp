@@ -15,14 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/scan_control.h"
 #include "acquisition/time_base.h"
+#include "app/main_menu.h"
+#include "core/hooks.h"
+#include "core/scan_flags.h"
 #include "display/axes.h"
+#include "display/status_area.h"
+#include "display/time_window.h"
 #include "link/lockin_link.h"
-#include "link/transport.h"
-#include "run_program.h"
-#include "screen_fixture.h"
-#include "shell/main_menu.h"
-#include "shell/widgets.h"
+#include "support/event_log.h"
+#include "support/fake_transport.h"
+#include "support/screen_fixture.h"
+#include "support/temp_folder.h"
+#include "ui/widgets.h"
 
 namespace px {
 namespace {
@@ -33,56 +39,35 @@ using testing::TestScreen;
 // quadrature value; "y3" from a queue of settling answers ("0" when it is empty); anything
 // else from a table ("0" when not listed). A reply can take ticks, during which the handler
 // yields as it does waiting on a real line.
-class FakeInstrument : public Transport {
+class FakeInstrument : public testing::FakeTransport {
  public:
-  struct Sent {
-    std::string command;
-    int32_t elapsed;    // the scan clock when it was sent
-    int16_t nextIndex;  // the sample being taken (or the next one, for a poll)
-    uint32_t bios;
-  };
-  std::vector<Sent> sent;
-  std::map<std::string, std::string> answers;
-  std::map<std::string, int> replyTicks;
+  explicit FakeInstrument(Program& p) : FakeTransport(p) {
+    answer = [this](const std::string& command) {
+      if (command == "q") {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6E", quadratureOn ? quadrature : inPhase);
+        return std::string(text);
+      }
+      if (command == "y3") {
+        if (settling.empty()) return std::string("0");
+        std::string r = settling.front();
+        settling.pop_front();
+        return r;
+      }
+      const auto it = answers.find(command);
+      return it == answers.end() ? std::string("0") : it->second;
+    };
+    onSend = [this](const std::string& command) {
+      if (command == "k19") quadratureOn = true;
+      if (command == "k20") quadratureOn = false;
+      if (onCommand) onCommand(command);
+    };
+  }
   std::deque<std::string> settling;
   float inPhase = 0, quadrature = 0;
   bool quadratureOn = false;
-  std::function<void(const std::string&)> onSend;
+  std::function<void(const std::string&)> onCommand;
 
-  bool open(Program&, std::string&) override { return true; }
-  std::string sendLine(Program& p, std::string_view command) override {
-    const std::string c = framedCommand(command);
-    sent.push_back({c, p.store.elapsedTicks, p.store.nextIndex, p.platform.biosTicks()});
-    if (c == "k19") quadratureOn = true;
-    if (c == "k20") quadratureOn = false;
-    last_ = c;
-    if (onSend) onSend(c);
-    return c;
-  }
-  std::string readLine(Program& p) override {
-    for (int n = replyTicks.count(last_) ? replyTicks[last_] : 0; n > 0; --n) p.platform.idle();
-    std::string r = "0";
-    if (last_ == "q") {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.6E", quadratureOn ? quadrature : inPhase);
-      r = text;
-    } else if (last_ == "y3") {
-      if (!settling.empty()) {
-        r = settling.front();
-        settling.pop_front();
-      }
-    } else if (answers.count(last_)) {
-      r = answers[last_];
-    }
-    p.replyBuffer.text.fill(' ');
-    r.copy(p.replyBuffer.text.data(), r.size());
-    return r;
-  }
-  std::vector<std::string> commands() const {
-    std::vector<std::string> out;
-    for (const Sent& s : sent) out.push_back(s.command);
-    return out;
-  }
   // The commands sent while sample i was taken, in order; without the status poll's
   // (which run inside settling waits) when measurementsOnly is set.
   std::vector<std::string> sampleCommands(const Program& p, int i,
@@ -97,9 +82,6 @@ class FakeInstrument : public Transport {
     }
     return out;
   }
-
- private:
-  std::string last_;
 };
 
 // A PC with the main screen up, the fake instrument on the line and the scan engine's tick
@@ -110,10 +92,10 @@ class ScanTest : public ::testing::Test {
   ScanTest() : folder_("scan_engine"), p(s.p) {
     std::string error;
     EXPECT_TRUE(s.platform.openLog((folder_ / "run.log").string(), error)) << error;
-    auto line = std::make_unique<FakeInstrument>();
-    instrument = line.get();
-    p.transport = std::move(line);
-    p.link.transportSelector = 1;
+    line_ = std::make_unique<FakeInstrument>(p);
+    instrument = line_.get();
+    p.link.transportSelector = selector::kCom1;
+    p.hooks.idleStep = scanIdleStep;
     DrawMainScreen(p);
     DrawMenu(p);
     // As start-up leaves the scan.
@@ -131,7 +113,7 @@ class ScanTest : public ::testing::Test {
     const int end = ticks_ + n;
     giveUpAt_ = end + 4000;
     while (ticks_ < end) {
-      scanIdleStep(p);
+      runIdleStep(p);
       DispatchKey(p);
     }
   }
@@ -168,10 +150,8 @@ class ScanTest : public ::testing::Test {
   // The log's events of one kind ("sample", "beep"), without their time stamps.
   std::vector<std::string> logEvents(const std::string& kind) const {
     std::vector<std::string> out;
-    std::ifstream f(folder_ / "run.log");
-    for (std::string line; std::getline(f, line);) {
-      const std::string event = line.substr(line.find(' ') + 1);
-      if (event.rfind(kind, 0) == 0) out.push_back(event);
+    for (const auto& e : testing::readLogEvents(folder_ / "run.log")) {
+      if (e.text.rfind(kind, 0) == 0) out.push_back(e.text);
     }
     return out;
   }
@@ -203,6 +183,7 @@ class ScanTest : public ::testing::Test {
   testing::TempFolder folder_;
   TestScreen s;
   Program& p;
+  std::unique_ptr<FakeInstrument> line_;
   FakeInstrument* instrument = nullptr;
   std::function<void()> everyTick;  // runs before the engine on every tick, nested ones too
 
@@ -401,7 +382,7 @@ TEST_P(SettlingWait, F1StopsTheScanAndStillStoresTheSampleOtherKeysAreLost) {
   instrument->inPhase = 3e-3f;
   instrument->quadrature = 4e-3f;
   bool typed = false;
-  instrument->onSend = [&](const std::string& command) {
+  instrument->onCommand = [&](const std::string& command) {
     if (command != "k19" || typed) return;
     typed = true;
     for (const char* k : c.keys) s.press(k);

@@ -27,7 +27,7 @@
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/sdl_backend.h"
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {

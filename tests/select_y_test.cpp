@@ -12,44 +12,28 @@
 #include <vector>
 
 #include "link/transport.h"
-#include "screen_fixture.h"
-#include "shell/widgets.h"
+#include "support/fake_transport.h"
+#include "support/screen_fixture.h"
+#include "ui/widgets.h"
 
 namespace px {
 namespace {
 
 using testing::TestScreen;
 
-// Answers "g" with the sensitivity code and "f" with the frequency; remembers every command
-// and whether the foreground held the link while it went out.
-class FakeLockin : public Transport {
- public:
-  std::string sensitivity = "9";  // 5 uV
-  std::string frequency = "1.25E3";
-  std::vector<std::string> sent;
-  std::vector<int> busyAtSend;
-
-  bool open(Program&, std::string&) override { return true; }
-  std::string sendLine(Program& p, std::string_view command) override {
-    sent.push_back(framedCommand(command));
-    busyAtSend.push_back(p.scan.foregroundBusy);
-    return sent.back();
-  }
-  std::string readLine(Program& p) override {
-    const char c = sent.empty() || sent.back().empty() ? ' ' : sent.back()[0];
-    const std::string reply = c == 'g' ? sensitivity : c == 'f' ? frequency : "0";
-    p.replyBuffer.text.fill(' ');
-    std::copy(reply.begin(), reply.end(), p.replyBuffer.text.begin());
-    return reply;
-  }
-};
-
+// Answers "g" with the sensitivity code and "f" with the frequency, "0" to anything else;
+// remembers every command and whether the foreground held the link while it went out.
 struct SelectScreen : TestScreen {
   SelectScreen() {
-    auto fake = std::make_unique<FakeLockin>();
-    lockin = fake.get();
-    p.transport = std::move(fake);
+    line.answer = [this](const std::string& command) {
+      const char c = command.empty() ? ' ' : command[0];
+      return c == 'g' ? sensitivity : c == 'f' ? frequency : std::string("0");
+    };
   }
+  std::string sensitivity = "9";  // 5 uV
+  std::string frequency = "1.25E3";
+  testing::FakeTransport line{p};
+  testing::FakeTransport* lockin = &line;
   void keys(std::initializer_list<const char*> names) {
     for (const char* n : names) press(n);
   }
@@ -69,7 +53,6 @@ struct SelectScreen : TestScreen {
       if (p.store.trace[static_cast<size_t>(k)][i] != v) return false;
     return true;
   }
-  FakeLockin* lockin;
 };
 
 TEST(SelectY, AFreedTraceIsReused) {
@@ -132,7 +115,7 @@ TEST(SelectY, AFourthQuantityBeepsAndOnlyNewTracesAreScaled) {
   EXPECT_EQ(t.recordedCount, 3);
   EXPECT_EQ(s.p.scan.quadratureScan, 1);
   // The sensitivity was read for the magnitude only; the output's trace kept its scale.
-  EXPECT_EQ(s.lockin->sent, std::vector<std::string>{"g"});
+  EXPECT_EQ(s.lockin->commands(), std::vector<std::string>{"g"});
   EXPECT_FLOAT_EQ(t.yOrigin[1], -0.02f);
   EXPECT_FLOAT_EQ(t.ySpan[2], 1e-5f);
 }
@@ -168,7 +151,7 @@ TEST(SelectY, EscapeChangesNothingWhileReturnClearsDerivedTraces) {
     EXPECT_EQ(t.quantityTrace[kMagnitude], 0);
     EXPECT_EQ(t.recordedCount, 1);
     EXPECT_EQ(s.p.scan.quadratureScan, 0);
-    EXPECT_TRUE(s.lockin->sent.empty());
+    EXPECT_TRUE(s.lockin->commands().empty());
   }
 }
 
@@ -263,17 +246,17 @@ TEST(DefaultScale, EachQuantityGetsItsRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.sensitivity + " " + c.frequency);
     SelectScreen s;
-    s.lockin->sensitivity = c.sensitivity;
-    s.lockin->frequency = c.frequency;
+    s.sensitivity = c.sensitivity;
+    s.frequency = c.frequency;
     s.p.store.quantity[2] = static_cast<int16_t>(c.code);
     defaultScale(s.p, 2);
     EXPECT_FLOAT_EQ(s.p.store.yOrigin[2], c.origin);
     EXPECT_FLOAT_EQ(s.p.store.ySpan[2], c.span);
     if (c.command) {
-      EXPECT_EQ(s.lockin->sent, std::vector<std::string>{c.command});
-      EXPECT_EQ(s.lockin->busyAtSend, std::vector<int>{1});
+      EXPECT_EQ(s.lockin->commands(), std::vector<std::string>{c.command});
+      EXPECT_EQ(s.lockin->sent[0].busy, 1);
     } else {
-      EXPECT_TRUE(s.lockin->sent.empty());
+      EXPECT_TRUE(s.lockin->commands().empty());
     }
     EXPECT_EQ(s.p.scan.foregroundBusy, 0);
   }
@@ -288,13 +271,13 @@ TEST(DefaultScale, TracesWithoutAMeasuredQuantityKeepTheirRange) {
     defaultScale(s.p, 3);
     EXPECT_EQ(s.p.store.yOrigin[3], 4);
     EXPECT_EQ(s.p.store.ySpan[3], 8);
-    EXPECT_TRUE(s.lockin->sent.empty());
+    EXPECT_TRUE(s.lockin->commands().empty());
   }
 }
 
 TEST(SelectY, StartUpEntryRecordsTheOutputScaledForTheSensitivity) {
   SelectScreen s;
-  s.lockin->sensitivity = "11";  // 20 uV
+  s.sensitivity = "11";  // 20 uV
   const std::vector<uint8_t> before = s.pixels();
   s.press("Esc");  // would end a dialogue; the start-up entry reads no key
   selectY(s.p, true);

@@ -1,7 +1,7 @@
 // The RS-232 transport against an instrument on a real pseudo-terminal: what goes on the
 // wire for a command, what a reply leaves in replyBuffer, the time bound and the line that
 // goes away, the ticks that go on while it waits (nested in a waiting tick handler), and
-// which selector takes which port.
+// the setting of the time bound.
 #include "link/serial_transport.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/program.h"
 #include "platform/platform.h"
-#include "pty_instrument.h"
-#include "shell/program.h"
 #include "sim/la320_model.h"
 #include "sim/line_server.h"
+#include "support/pty_instrument.h"
 
 namespace px {
 namespace {
 
-using Outcome = SerialTransport::Outcome;
+using Outcome = LinkOutcome;
 using testing::CannedAnswers;
 using testing::FarEnd;
 using testing::PtyInstrument;
@@ -39,9 +39,10 @@ class SerialTransportTest : public ::testing::Test {
   void start(std::unique_ptr<FarEnd> farEnd, int timeoutMs = 500) {
     instrument = std::make_unique<PtyInstrument>(std::move(farEnd));
     ASSERT_TRUE(instrument->ok());
-    transport = std::make_unique<SerialTransport>(1, instrument->path(), timeoutMs);
+    transport =
+        std::make_unique<SerialTransport>(1, instrument->path(), timeoutMs, platform, reply);
     std::string error;
-    ASSERT_TRUE(transport->openDevice(error)) << error;
+    ASSERT_TRUE(transport->open(error)) << error;
   }
   // Answers every line with the same bytes.
   void startAnswering(const std::string& bytes, int timeoutMs = 500, double delaySeconds = 0) {
@@ -51,9 +52,9 @@ class SerialTransportTest : public ::testing::Test {
   }
   Outcome exchange(std::string_view command, std::string* received = nullptr) {
     std::string sent, got;
-    const Outcome o = transport->send(platform, command, sent);
+    const Outcome o = transport->sendLine(command, sent);
     if (o != Outcome::kDone) return o;
-    const Outcome r = transport->read(platform, reply, got);
+    const Outcome r = transport->readLine(got);
     if (received) *received = got;
     return r;
   }
@@ -80,7 +81,7 @@ class SerialFraming : public SerialTransportTest, public ::testing::WithParamInt
 TEST_P(SerialFraming, SendsTheCharactersBeforeTheFirstDollarWithoutBlanksThenACr) {
   startAnswering("");
   std::string sent;
-  ASSERT_EQ(transport->send(platform, GetParam().command, sent), Outcome::kDone);
+  ASSERT_EQ(transport->sendLine(GetParam().command, sent), Outcome::kDone);
   EXPECT_EQ(sent, GetParam().sent);
   const std::string wire = GetParam().wire;
   ASSERT_TRUE(instrument->waitReceived(wire.size()));
@@ -172,7 +173,7 @@ TEST_F(SerialTransportTest, TalksToTheSimulatedLa320) {
   start(std::make_unique<SimulatedLa320>(signal));
   std::string sent, received;
   // A setting with blanks in its text: the instrument must see "g9".
-  ASSERT_EQ(transport->send(platform, "  g 9$", sent), Outcome::kDone);
+  ASSERT_EQ(transport->sendLine("  g 9$", sent), Outcome::kDone);
   ASSERT_EQ(exchange("g$", &received), Outcome::kDone);
   EXPECT_EQ(received, "9");
   ASSERT_EQ(exchange("x1$", &received), Outcome::kDone);
@@ -245,7 +246,7 @@ TEST_F(SerialTransportTest, ALineThatGoesAwayWhileWeWaitIsLostAtOnceNotAtTheTime
   EXPECT_EQ(o, Outcome::kLineGone);
   EXPECT_LT(waited, 2.0);
   std::string sent;
-  EXPECT_EQ(transport->send(platform, "q$", sent), Outcome::kLineGone);
+  EXPECT_EQ(transport->sendLine("q$", sent), Outcome::kLineGone);
 }
 
 TEST(SerialTransport, ACommandThatCannotGoOutWithinTheTimeBoundRunsOut) {
@@ -254,11 +255,12 @@ TEST(SerialTransport, ACommandThatCannotGoOutWithinTheTimeBoundRunsOut) {
   char name[256] = {};
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   Platform platform("TEST", "", makeRealClock(), makeHeadlessBackend(), nullptr);
-  SerialTransport transport(2, name, 200);
+  ReplyBuffer reply;
+  SerialTransport transport(2, name, 200, platform, reply);
   std::string error, sent;
-  ASSERT_TRUE(transport.openDevice(error)) << error;
+  ASSERT_TRUE(transport.open(error)) << error;
   const std::string command = std::string(256 * 1024, 'x') + "$";
-  EXPECT_EQ(transport.send(platform, command, sent), SerialTransport::Outcome::kTimedOut);
+  EXPECT_EQ(transport.sendLine(command, sent), LinkOutcome::kTimedOut);
   ::close(master);
   ::close(slave);
 }
@@ -302,43 +304,12 @@ TEST_F(SerialTransportTest, ATickHandlerThatWaitsForAReplyGetsNestedTicks) {
 
 // --- selectors and settings ----------------------------------------------------------------
 
-struct SelectorPort {
-  int selector;
-  int port;
-  const char* device;
-};
-
-class SerialSelector : public ::testing::TestWithParam<SelectorPort> {};
-
-TEST_P(SerialSelector, NamesItsPortAndDeviceAndTakesTheTimeBoundFromTheEnvironment) {
-  setenv("PX730_COM1", "/tmp/com1-line", 1);
-  setenv("PX730_COM2", "/tmp/com2-line", 1);
-  setenv("PX730_REPLY_TIMEOUT_MS", "250", 1);
-  std::string error;
-  std::unique_ptr<Transport> t = makeTransport(GetParam().selector, error);
-  unsetenv("PX730_COM1");
-  unsetenv("PX730_COM2");
-  unsetenv("PX730_REPLY_TIMEOUT_MS");
-  auto* serial = dynamic_cast<SerialTransport*>(t.get());
-  ASSERT_NE(serial, nullptr) << error;
-  EXPECT_EQ(serial->port(), GetParam().port);
-  EXPECT_EQ(serial->devicePath(), GetParam().device);
-  EXPECT_EQ(serial->timeoutMs(), 250);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SerialSelector,
-                         ::testing::Values(SelectorPort{1, 1, "/tmp/com1-line"},
-                                           SelectorPort{6, 2, "/tmp/com2-line"},
-                                           SelectorPort{0, 2, "/tmp/com2-line"},
-                                           SelectorPort{7, 2, "/tmp/com2-line"},
-                                           SelectorPort{-1, 2, "/tmp/com2-line"}));
-
 TEST(SerialTransport, AnOpenThatFailsSaysWhichPortAndDevice) {
   Platform platform("TEST", "", makeRealClock(), makeHeadlessBackend(), nullptr);
-  Program p(platform);
-  SerialTransport transport(2, "/nonexistent/ttyS1", 500);
+  ReplyBuffer reply;
+  SerialTransport transport(2, "/nonexistent/ttyS1", 500, platform, reply);
   std::string error;
-  EXPECT_FALSE(transport.open(p, error));
+  EXPECT_FALSE(transport.open(error));
   EXPECT_EQ(error, "RS-232 on COM2: cannot open /nonexistent/ttyS1: No such file or directory");
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/scan_engine.h"
-#include "screen_fixture.h"
+#include "display/time_window.h"
+#include "support/screen_fixture.h"
 
 namespace px {
 namespace {
@@ -72,14 +72,10 @@ TEST_P(ScaleXKeys, ChoosesTheWindowAndTheRate) {
   t.windowEnd = t.windowLength = windowTicks(s.p, c.windowIndex);
   s.p.scan.settleTicks = static_cast<int16_t>(c.settleTicks);
   s.p.scan.sampleCountdown = 7;
-  t.scanStopped = 0;
-  startSampling(s.p);
   for (const char* k : c.keys) s.press(k);
 
   scaleX(s.p);
 
-  EXPECT_EQ(t.scanStopped, 1) << "Scale X stops the scan";
-  EXPECT_EQ(s.p.scan.samplingEnabled, 0);
   EXPECT_EQ(t.windowIndex, c.windowAfter);
   EXPECT_EQ(t.windowLength, windowTicks(s.p, c.windowAfter));
   EXPECT_EQ(t.rateIndex, c.rateAfter);

@@ -1,6 +1,6 @@
 // The waiting widgets driven by keys typed into the key buffer while they wait (from the
 // tick handler), with the screen looked at in the middle of a wait and after it.
-#include "shell/widgets.h"
+#include "ui/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/scan_engine.h"
-#include "screen_fixture.h"
+#include "core/message_table.h"
+#include "core/scan_flags.h"
+#include "support/screen_fixture.h"
+#include "ui/text_entry.h"
 
 namespace px {
 namespace {
@@ -137,9 +139,11 @@ TEST(ShowMessage, EmptyMessageShowsOnlyTheResumeLine) {
 TEST(ShowMessage, StopsTheScanWaitsForEnterAloneAndRestoresTheScreen) {
   TestScreen s;
   Program& p = s.p;
-  DrawStatusArea(p, 0);
-  DrawRunStop(p, false);
-  DrawBox(p, 150, 220, 600, 80);  // something under the panel to be restored
+  // Something under the panel to be restored, and a highlighted word outside it.
+  SetTextStyle(p, kStyleHighlight);
+  DrawText(p, 384, 270, 3, "Run");
+  SetTextStyle(p, kStyleNormal);
+  DrawBox(p, 150, 80, 600, 220);
   DrawText(p, 210, 150, 20, "under the message box");
   SetTextStyle(p, kStyleNormal);
   p.store.scanStopped = 0;
@@ -157,7 +161,7 @@ TEST(ShowMessage, StopsTheScanWaitsForEnterAloneAndRestoresTheScreen) {
   EXPECT_EQ(p.store.scanStopped, 1);
   EXPECT_EQ(p.scan.samplingEnabled, 0);
   EXPECT_EQ(s.beeps(), 1);
-  // The whole screen is as it was, the Run indicator included (it is not redrawn).
+  // The whole screen is as it was, the highlighted word included (it is not redrawn).
   EXPECT_TRUE(s.pixels() == before);
   expectNormalStyle(s);
 }
@@ -182,13 +186,12 @@ TEST(WaitForKeys, ReturnsTheFirstListedMatchAndDropsOtherKeys) {
 
 TEST(WaitForKeys, RunsTheIdleStepAlsoOnThePassThatReadsTheKey) {
   TestScreen s;
-  s.p.store.scanStopped = 0;
-  s.p.store.memoryFull = 1;  // the idle step notices the full memory and stops the scan
+  int steps = 0;
+  s.p.hooks.idleStep = [&](Program&) { ++steps; };
   s.press("a");
   int key = 0;
   EXPECT_EQ(WaitForKeys(s.p, 'a', 'a', 'a', 'a', 'a', 'a', key), 1);
-  EXPECT_EQ(s.p.store.scanStopped, 1);
-  EXPECT_EQ(s.beeps(), 1);
+  EXPECT_EQ(steps, 1) << "the key came on the first pass, which ran the idle step all the same";
 }
 
 TEST(TwoWayChoice, SecondOptionSeventyPixelsOnAndTheHighlightFollowsTheArrows) {
@@ -320,7 +323,11 @@ TEST(SelectArray, ArrowsMoveOverTheEligibleTracesEnterTakesEscCancels) {
 TEST(SelectArray, TheLabelBlinksWhileWaitingAndComesBackToItsRestingLook) {
   TestScreen s;
   setTraces(s.p, {3, 5, 11}, {1, 0, 0});
-  DrawStatusArea(s.p, 0);
+  // The labels in their resting looks: trace 1 shown (inverse), trace 2 not.
+  SetTextStyle(s.p, kStyleHighlight);
+  DrawTraceLabel(s.p, 1);
+  SetTextStyle(s.p, kStyleNormal);
+  DrawTraceLabel(s.p, 2);
   const TestScreen::Span label = s.textRow(240, 266, 30);
   const std::vector<uint8_t> rest = region(s, label);
   std::vector<bool> differs;
@@ -427,7 +434,7 @@ TEST(PickPosition, HomePgUpAndTheEdgesOfThePlot) {
 
 TEST(PickPosition, EnterLeavesTheLineDrawingItAgainRemovesItEscRemovesIt) {
   TestScreen s(testing::kMorning, testing::kHercules);
-  DrawBox(s.p, 47, 215, 672, 45);
+  DrawBox(s.p, 47, 45, 672, 215);
   const std::vector<uint8_t> before = s.pixels();
   s.press("Right");
   s.press("Enter");

@@ -1,27 +1,30 @@
 // The foreground side of the scan: Run/Stop (F1), stopping and resetting a scan (F9), the
 // idle step every waiting loop runs, and the checks at Run that the sampling interval covers
 // the settling time of a magnitude/phase scan and that the window is long enough for the rate.
+#include "acquisition/scan_control.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "acquisition/live_plot.h"
-#include "acquisition/scan_engine.h"
 #include "acquisition/time_base.h"
+#include "core/key_codes.h"
+#include "core/message_table.h"
+#include "core/program.h"
+#include "core/scan_flags.h"
 #include "dac/dac_ramp.h"
-#include "link/lockin_panel.h"
+#include "display/live_plot.h"
+#include "display/lockin_panel.h"
+#include "display/status_area.h"
+#include "display/time_window.h"
 #include "platform/platform.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
-#include "shell/widgets.h"
+#include "ui/kit_state_saver.h"
+#include "ui/screen_helpers.h"
+#include "ui/widgets.h"
 
 namespace px {
 
 namespace {
-
-constexpr int kMessageWindowRescaled = 6;
-constexpr int kMessageMemoryFull = 7;
-constexpr int kKeyCr = chr::kEnter;
 
 // The box that tells the user the interval was raised: on the plot, where the message box
 // stands, with the screen under it saved and put back.
@@ -42,7 +45,7 @@ void showRescaleBox(Program& p) {
   }
   SetTextStyle(p, kStyleNormal);
   // Sampling is paused until the user has read it: the wait runs no idle step.
-  while (p.platform.PollKey() != kKeyCr) {
+  while (p.platform.PollKey() != key::kEnter) {
   }
   kit.RestoreImage(kRescaleBox, under);
 }
@@ -93,7 +96,7 @@ void checkDisplayWindow(Program& p) {
   if (t.rateIndex - 1 <= t.windowIndex) return;
   t.windowIndex = t.rateIndex;
   setWindow(p, t.windowIndex);
-  ShowMessage(p, kMessageWindowRescaled);
+  ShowMessage(p, msg::kWindowRescaled);
 }
 
 void runStop(Program& p) {
@@ -106,7 +109,7 @@ void runStop(Program& p) {
   if (t.memoryFull == 1) {
     // A full memory is stored and reset before another scan.
     t.scanStopped = 1;
-    ShowMessage(p, kMessageMemoryFull);
+    ShowMessage(p, msg::kMemoryFull);
     return;
   }
   DrawRunStop(p, false);
@@ -130,7 +133,7 @@ void runStop(Program& p) {
 void stopScan(Program& p) {
   stopSampling(p);
   p.store.scanStopped = 1;
-  const bool demo = p.link.transportSelector == 4;
+  const bool demo = p.link.transportSelector == selector::kDemonstration;
   if (!p.screen.titleShowing || demo) DrawRunStop(p, true);
   p.scan.pollDivider = 2;
 }
@@ -147,7 +150,7 @@ void resetScanClock(Program& p) {
 
 void resetScan(Program& p) {
   TraceStore& t = p.store;
-  beginForegroundWork(p);
+  ForegroundWork busy(p);
   stopScan(p);
   ClearPlot(p);
   for (int n = 0; n <= 3; ++n) t.clearColumn(n);
@@ -172,12 +175,19 @@ void resetScan(Program& p) {
   }
   DrawStatusArea(p, 1);
   p.scan.pollDivider = 2;
-  endForegroundWork(p);
+}
+
+void refreshLockinPanel(Program& p) {
+  if (!RefreshLockinPanel(p)) return;
+  // What the check draws (the box, a redrawn window) is drawn as the refresh draws.
+  KitStateSaver saved(p);
+  UseNormalDrawing(p);
+  checkSamplingInterval(p);
 }
 
 void scanIdleStep(Program& p) {
   TraceStore& t = p.store;
-  RefreshLockinPanel(p);
+  refreshLockinPanel(p);
   plotWaitingSamples(p);
   if (t.scanStopped == 0 && t.memoryFull == 1) {
     stopScan(p);

@@ -1,7 +1,6 @@
 // The tick handler and what it measures: the scan clock and the sample countdown, the sample
 // itself (trace 3, 2, 1, the ramp step, then nextIndex), the magnitude/phase pair with its
-// settling waits, and the status poll on the ticks where neither side is busy. Also the
-// timer hooks, the scan clock and the foreground-busy bracket.
+// settling waits, and the status poll on the ticks where neither side is busy.
 //
 // The handler runs at the platform's yield points. While it waits for a reply it yields
 // itself, and the ticks that fall due meanwhile arrive as nested calls: they find
@@ -13,13 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "acquisition/scan_control.h"
 #include "acquisition/status_poll.h"
+#include "core/key_codes.h"
+#include "core/program.h"
+#include "core/scan_flags.h"
 #include "dac/dac_ramp.h"
 #include "link/lockin_link.h"
-#include "link/lockin_panel.h"
 #include "platform/platform.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
+#include "ui/kit_state_saver.h"
 
 namespace px {
 
@@ -35,26 +36,6 @@ constexpr std::string_view kQuadratureOff = kMeasureCommands.substr(11, 4);
 constexpr std::string_view kSettlingStatus = kMeasureCommands.substr(15, 3);
 
 constexpr float kDegreesPerRadian = 57.2958f;
-
-// What the handler draws (the Run/Stop indicator, the panel inside a settling wait) it draws
-// in the normal style on the whole screen; the foreground finds the kit as it left it.
-class HandlerDrawing {
- public:
-  explicit HandlerDrawing(Program& p) : p_(p), saved_(p.platform.kit().saveState()) {
-    GraphicsKit& kit = p.platform.kit();
-    kit.ClipTo(p.screen.screenRect);
-    kit.SetBackColor(p.screen.colorTable[1]);
-    PenToForeground(p);
-    SetTextStyle(p, kStyleNormal);
-  }
-  ~HandlerDrawing() { p_.platform.kit().restoreState(saved_); }
-  HandlerDrawing(const HandlerDrawing&) = delete;
-  HandlerDrawing& operator=(const HandlerDrawing&) = delete;
-
- private:
-  Program& p_;
-  GraphicsKit::State saved_;
-};
 
 float readValue(Program& p, std::string_view command) {
   SendCommand(p, command);
@@ -79,7 +60,7 @@ bool settle(Program& p) {
     int16_t code = 0;
     bool ordinary = true;
     p.platform.ReadKeyCode(code, ordinary);
-    if (!ordinary && code == scan::kF1) {
+    if (!ordinary && code == key::kF1) {
       stopScan(p);
       if (s.pairHalfway) {
         SendCommand(p, kQuadratureOff);
@@ -91,7 +72,7 @@ bool settle(Program& p) {
     }
     if (biosTicksSince(p.platform.biosTicks(), start) >= s.settleTicks) break;
     pollStep(p);
-    RefreshLockinPanel(p);
+    refreshLockinPanel(p);
   }
   return true;
 }
@@ -159,7 +140,11 @@ void takeSample(Program& p) {
   s.handlerBusy = 1;
   s.sampleMissed = 0;
   {
-    HandlerDrawing drawing(p);
+    // What the handler draws (the Run/Stop indicator at a ramp's end, the panel inside a
+    // settling wait) it draws in the normal style on the whole screen; the foreground finds
+    // the kit as it left it.
+    KitStateSaver saved(p);
+    UseNormalDrawing(p);
     t.sampleTicks[i] = t.elapsedTicks;
     for (size_t k = 3; k >= 1; --k) {
       const int code = t.quantity[k];
@@ -182,16 +167,6 @@ void takeSample(Program& p) {
 
 }  // namespace
 
-void installTimerHooks(Program& p) {
-  p.platform.ticks().install([&p] { onTick(p); });
-  p.scan.hooksInstalled = true;
-}
-
-void removeTimerHooks(Program& p) {
-  p.platform.ticks().remove();
-  p.scan.hooksInstalled = false;
-}
-
 void onTick(Program& p) {
   ScanState& s = p.scan;
   TraceStore& t = p.store;
@@ -213,29 +188,6 @@ void onTick(Program& p) {
     pollStep(p);
     s.handlerBusy = 0;
   }
-}
-
-void startSampling(Program& p) {
-  p.scan.samplingEnabled = 0xFF;
-}
-void stopSampling(Program& p) {
-  p.scan.samplingEnabled = 0;
-}
-void setScanClock(Program& p, int32_t ticks) {
-  p.store.elapsedTicks = ticks;
-}
-int32_t scanClock(const Program& p) {
-  return p.store.elapsedTicks;
-}
-void sampleSoon(Program& p) {
-  p.scan.sampleCountdown = 1;
-}
-
-void beginForegroundWork(Program& p) {
-  p.scan.foregroundBusy = 1;
-}
-void endForegroundWork(Program& p) {
-  p.scan.foregroundBusy = 0;
 }
 
 }  // namespace px

@@ -12,15 +12,18 @@
 #include <cmath>
 #include <string>
 
-#include "acquisition/live_plot.h"
-#include "acquisition/scan_engine.h"
+#include "acquisition/scan_control.h"
+#include "core/key_codes.h"
+#include "core/message_table.h"
+#include "core/program.h"
 #include "display/axes.h"
+#include "display/live_plot.h"
+#include "display/lockin_panel.h"
+#include "display/status_area.h"
 #include "link/lockin_link.h"
-#include "link/lockin_panel.h"
 #include "platform/platform.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
-#include "shell/widgets.h"
+#include "ui/screen_helpers.h"
+#include "ui/widgets.h"
 
 namespace px {
 
@@ -37,9 +40,6 @@ constexpr ItemPlace kPlaces[kItems + 1] = {
     {532, 315, 541, 300}, {577, 315, 586, 300}, {622, 315, 631, 300}};
 
 constexpr char kMarker = '\x19';  // the down arrow of the PC character set
-
-// The key bytes the panel waits for: the arrows' scan codes, <CR> and <Esc>.
-constexpr int kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kReturn = 13, kEscape = 27;
 
 size_t at(int k) {
   return static_cast<size_t>(k);
@@ -201,7 +201,6 @@ void selectY(Program& p, bool startup) {
     startupSelection(p);
     return;
   }
-  stopScan(p);
   SelectYWork w = workingCopies(p);
   int cursorItem = 1;
   const int16_t panelMode = p.lockin.panelMode;
@@ -211,7 +210,8 @@ void selectY(Program& p, bool startup) {
   bool apply = false;
   for (bool waiting = true; waiting;) {
     int key = 0;
-    const int which = WaitForKeys(p, kUp, kDown, kLeft, kRight, kReturn, kEscape, key);
+    const int which =
+        WaitForKeys(p, key::kUp, key::kDown, key::kLeft, key::kRight, key::kEnter, key::kEsc, key);
     switch (which) {
       case 1:
       case 2:
@@ -227,7 +227,7 @@ void selectY(Program& p, bool startup) {
         break;
       case 5:
         if (w.pendingCount == 0) {
-          ShowMessage(p, 13);
+          ShowMessage(p, msg::kSelectAtLeastOne);
         } else {
           apply = true;
           waiting = false;
@@ -245,6 +245,7 @@ void selectY(Program& p, bool startup) {
   ClearMenuBox(p);
   DrawStatusArea(p, 0);
   DrawLockinPanel(p);
+  checkSamplingInterval(p);
 }
 
 }  // namespace px

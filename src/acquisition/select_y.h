@@ -5,7 +5,8 @@ namespace px {
 
 struct Program;
 
-// The dialogue. At start-up (startup = true) it only fixes the initial quantities.
+// The dialogue (the scan is stopped before it opens). At start-up (startup = true) it only
+// fixes the initial quantities.
 void selectY(Program& p, bool startup = false);
 // The binding rule, on the dialogue's working copies; exposed for tests.
 struct SelectYWork {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/program.h"
 #include "link/lockin_link.h"
-#include "shell/program.h"
 
 namespace px {
 

@@ -8,24 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "acquisition/live_plot.h"
-#include "acquisition/scan_engine.h"
+#include "core/key_codes.h"
+#include "core/program.h"
+#include "core/scan_flags.h"
+#include "display/time_window.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
-#include "shell/widgets.h"
+#include "ui/screen_helpers.h"
+#include "ui/widgets.h"
 
 namespace px {
 
 namespace {
 
-// Window lengths: one column for the 720-pixel-wide monochrome layout (device 8), one for
-// every other layout.
-constexpr int32_t kWindowTicksWide[11] = {0,    155,  311,   623,   1247, 2495,
-                                          4991, 9983, 19967, 39935, 79871};
-constexpr int32_t kWindowTicksOther[11] = {0,    138,  277,   553,   1107, 2215,
-                                           4431, 8863, 17727, 35455, 70911};
 // Window labels in seconds: 4-character fields with their drawn lengths.
 constexpr std::string_view kWindowLabels = "10  20  30  70  150 300 550 110022004500";
 constexpr int kWindowLabelLengths[11] = {0, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4};
@@ -38,13 +33,6 @@ constexpr float kRateCapacitySeconds[11] = {0,    220,   440,   880,   2200,  46
                                             9900, 22000, 44000, 99000, 450000};
 constexpr std::string_view kRateLabels = " 20 10  5  2  1 .5 .2 .1.05.01";
 
-constexpr int kKeyCr = chr::kEnter;
-constexpr int kKeyEsc = chr::kEsc;
-constexpr int kKeyF1 = scan::kF1;
-constexpr int kKeyUp = scan::kUp;
-constexpr int kKeyDown = scan::kDown;
-constexpr int kKeyLeft = scan::kLeft;
-constexpr int kKeyRight = scan::kRight;
 constexpr char kUpDownArrow = '\x12';
 
 void drawWindowLabel(Program& p, int i, bool selected) {
@@ -64,7 +52,8 @@ bool chooseWindow(Program& p) {
   for (int i = 1; i <= 10; ++i) drawWindowLabel(p, i, i == choice);
   for (;;) {
     int key = 0;
-    const int which = WaitForKeys(p, kKeyLeft, kKeyRight, kKeyCr, kKeyEsc, kKeyEsc, kKeyEsc, key);
+    const int which =
+        WaitForKeys(p, key::kLeft, key::kRight, key::kEnter, key::kEsc, key::kEsc, key::kEsc, key);
     if (which == 4) return false;
     if (which == 3) break;
     drawWindowLabel(p, choice, false);
@@ -107,7 +96,8 @@ void chooseRate(Program& p) {
   showRate(p, choice);
   for (;;) {
     int key = 0;
-    const int which = WaitForKeys(p, kKeyUp, kKeyDown, kKeyCr, kKeyEsc, kKeyF1, kKeyF1, key);
+    const int which =
+        WaitForKeys(p, key::kUp, key::kDown, key::kEnter, key::kEsc, key::kF1, key::kF1, key);
     switch (which) {
       case 1:
       case 2:
@@ -131,11 +121,6 @@ void chooseRate(Program& p) {
 
 }  // namespace
 
-int32_t windowTicks(const Program& p, int i) {
-  i = std::clamp(i, 1, 10);
-  return p.screen.deviceCode == 8 ? kWindowTicksWide[i] : kWindowTicksOther[i];
-}
-
 int32_t rateTicks(int i) {
   return kRateTicks[std::clamp(i, 1, 10)];
 }
@@ -144,26 +129,19 @@ float rateCapacitySeconds(int i) {
   return kRateCapacitySeconds[std::clamp(i, 1, 10)];
 }
 
-void setWindow(Program& p, int i) {
-  TraceStore& t = p.store;
-  t.windowLength = windowTicks(p, i);
-  t.windowStart = std::max<int32_t>(t.elapsedTicks - t.windowLength, 0);
-  t.windowEnd = t.windowStart + t.windowLength;
-  redrawWindow(p);
-}
-
 void showRate(Program& p, int i) {
   i = std::clamp(i, 1, 10);
   DrawText(p, 520, 290, 3, kRateLabels.substr(static_cast<size_t>(3 * (i - 1)), 3));
-  beginForegroundWork(p);
-  std::string capacity = formatItems("(1p,g10.4)", {rateCapacitySeconds(i)});
-  endForegroundWork(p);
+  std::string capacity;
+  {
+    ForegroundWork converting(p);
+    capacity = formatItems("(1p,g10.4)", {rateCapacitySeconds(i)});
+  }
   capacity.resize(10, ' ');
   DrawText(p, 520, 310, 10, capacity);
 }
 
 void scaleX(Program& p) {
-  stopScan(p);
   ClearMenuBox(p);
   if (!chooseWindow(p)) return;
   chooseRate(p);

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "config_tool/config_file.h"
 #include "config_tool/path_diagram.h"
 #include "config_tool/screen_text.h"
+#include "formats/config_file.h"
 #include "platform/platform.h"
 
 namespace px {

@@ -21,12 +21,13 @@
 #include <array>
 #include <cmath>
 
-#include "acquisition/scan_engine.h"
-#include "acquisition/trace_store.h"
+#include "core/program.h"
+#include "core/scan_flags.h"
+#include "core/trace_store.h"
+#include "core/units.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
+#include "ui/screen_helpers.h"
 
 namespace px {
 
@@ -36,7 +37,6 @@ constexpr std::array<double, 20> kPowersOfTen{1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-
                                               1e-3,  1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
                                               1e4,   1e5,  1e6,  1e7,  1e8,  1e9};
 
-constexpr double kTicksPerSecond = 18.2065;
 constexpr int kMajorTickPx = 4;
 constexpr int kMinorTickPx = 2;
 // More labels than an axis can hold (it has at most about 15 divisions); a bound for the loop
@@ -116,14 +116,15 @@ std::string tickLabelText(Program& p, const LabelFormat& f, double v) {
   // Values no label can hold (the field is 10 characters) are not converted at all.
   if (!std::isfinite(v) || std::fabs(v) >= 1e9 || f.width < 1 || f.width > 10) return {};
   std::string text;
-  beginForegroundWork(p);
-  if (f.integer) {
-    // Nearest whole number, halves upwards.
-    text = formatItems(f.format, {static_cast<int32_t>(std::floor(v + 0.5))});
-  } else {
-    text = formatItems(f.format, {static_cast<float>(v)});
+  {
+    ForegroundWork converting(p);
+    if (f.integer) {
+      // Nearest whole number, halves upwards.
+      text = formatItems(f.format, {static_cast<int32_t>(std::floor(v + 0.5))});
+    } else {
+      text = formatItems(f.format, {static_cast<float>(v)});
+    }
   }
-  endForegroundWork(p);
   text.resize(10, ' ');
   if (text[0] == '*') return {};
   return text.substr(0, static_cast<size_t>(f.width));
@@ -265,16 +266,18 @@ void drawAxisTick(Program& p, int position, int lengthPx, int slot, bool grid) {
 }
 
 std::string timeDivisionText(Program& p, double divSeconds) {
-  beginForegroundWork(p);
-  std::string text = formatItems("(1p,g10.2,'sec/div')", {static_cast<float>(divSeconds)});
-  endForegroundWork(p);
+  std::string text;
+  {
+    ForegroundWork converting(p);
+    text = formatItems("(1p,g10.2,'sec/div')", {static_cast<float>(divSeconds)});
+  }
   text.resize(18, ' ');
   return text.substr(0, 17);
 }
 
 void drawTimeAxis(Program& p) {
   GraphicsKit& kit = p.platform.kit();
-  EraseBox(p, 47, 672, 216, 219);
+  EraseBox(p, 47, 216, 672, 219);
   PenToForeground(p);
   const float w = static_cast<float>(p.store.windowLength / kTicksPerSecond);
   std::string text(17, ' ');  // no window, no scale
@@ -324,9 +327,11 @@ void drawUnitLabel(Program& p, int slot, int trace, int exponent, double origin)
   const AxisGeometry g = axisGeometry(p.screen.displayFormat, slot);
   if (exponent != 0) {
     DrawText(p, g.unitX, g.unitY, 3, "x10");
-    beginForegroundWork(p);
-    std::string power = formatItems("(i3)", {static_cast<int32_t>(exponent)});
-    endForegroundWork(p);
+    std::string power;
+    {
+      ForegroundWork converting(p);
+      power = formatItems("(i3)", {static_cast<int32_t>(exponent)});
+    }
     power.resize(3, ' ');
     size_t from = exponent <= -10 ? 0 : 1;
     // The raised exponent's cell overlaps the top of "x10": only its glyphs are drawn.
@@ -341,9 +346,11 @@ void drawUnitLabel(Program& p, int slot, int trace, int exponent, double origin)
     if (unit[0] == 'V') DrawText(p, g.unitX + 9, g.unitY, 4, "olts");
   }
   if (origin != 0 && std::isfinite(origin)) {
-    beginForegroundWork(p);
-    std::string text = formatItems("(1p,'Origin =',e12.4)", {static_cast<float>(origin)});
-    endForegroundWork(p);
+    std::string text;
+    {
+      ForegroundWork converting(p);
+      text = formatItems("(1p,'Origin =',e12.4)", {static_cast<float>(origin)});
+    }
     text.resize(20, ' ');
     DrawText(p, g.originTextX, g.originTextY, 20, text);
   }

@@ -1,81 +1,70 @@
 // The demonstration instrument: fixed answers by the first character of the last command,
-// kept in replyBuffer between the send and the read.
+// kept in the reply buffer between the send and the read.
 #include "link/demo_instrument.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/program.h"
+#include "core/scan_flags.h"
 #include "runtime/formatted_io.h"
-#include "shell/program.h"
 
 namespace px {
 
-bool DemoInstrument::open(Program&, std::string&) {
+bool DemoInstrument::open(std::string&) {
   return true;
 }
 
-std::string DemoInstrument::sendLine(Program& p, std::string_view command) {
-  auto& text = p.replyBuffer.text;
+LinkOutcome DemoInstrument::sendLine(std::string_view command, std::string& sent) {
+  auto& text = reply_.text;
   const size_t n = std::min(command.size(), static_cast<size_t>(kCommandLength));
   std::fill(text.begin(), text.begin() + kCommandLength, ' ');
   std::copy_n(command.begin(), n, text.begin());
   // What a real line would have carried, for the log.
-  return framedCommand(command);
+  sent = framedCommand(command);
+  return LinkOutcome::kDone;
 }
 
-std::string DemoInstrument::readLine(Program& p) {
-  auto& text = p.replyBuffer.text;
+LinkOutcome DemoInstrument::readLine(std::string& received) {
+  auto& text = reply_.text;
   const char first = text[0];
   std::fill(text.begin(), text.begin() + kCommandLength, ' ');
-  const std::string answer = demoAnswer(p, first);
-  std::copy_n(answer.begin(), std::min(answer.size(), static_cast<size_t>(kCommandLength)),
+  received = answer(first);
+  std::copy_n(received.begin(), std::min(received.size(), static_cast<size_t>(kCommandLength)),
               text.begin());
-  return answer;
+  return LinkOutcome::kDone;
 }
 
-std::string demoAnswer(Program& p, char c) {
+std::string DemoInstrument::answer(char c) {
   switch (c) {
     case 'a':
-      return "0";
     case 'b':
+    case 'l':
+    case 'y':
       return "0";
     case 'd':
-      return "1";
     case 'e':
+    case 't':
       return "1";
     case 'f':
       return "1.25E3";
     case 'g':
       return "9";
-    case 'l':
-      return "0";
     case 'o':
       return "1.2E-2";
     case 'p':
       return "45.0";
-    case 't':
-      return "1";
     case 'x':
       return "5.503";
-    case 'y':
-      return "0";
     case 'q': {
-      // The tick handler may call this too: the flag goes back to what it was.
-      const uint8_t wasBusy = p.scan.foregroundBusy;
-      p.scan.foregroundBusy = 1;
-      const int32_t n = p.store.elapsedTicks;
-      const float value = 4.0e-6f * std::sin(0.16f * static_cast<float>(n));
-      std::string field = formatItems("(e10.3)", {value});
-      p.scan.foregroundBusy = wasBusy;
-      return field;
+      // The tick handler may come here too: the flag goes back to what it was.
+      ForegroundWork converting(scan_);
+      const float value = 4.0e-6f * std::sin(0.16f * static_cast<float>(store_.elapsedTicks));
+      return formatItems("(e10.3)", {value});
     }
     default:
       return "";
   }
-}
-
-std::unique_ptr<Transport> makeDemoInstrument() {
-  return std::make_unique<DemoInstrument>();
 }
 
 }  // namespace px

@@ -1,17 +1,16 @@
 // The command layer over the chosen transport: sending and reading with their log lines, the
 // queries with their conversions, the setting, phase and D/A command texts, the greeting,
-// and the stop when the link is lost.
+// and the report of a lost link.
 #include "link/lockin_link.h"
 
 #include <cstring>
 
-#include "acquisition/scan_engine.h"
-#include "link/lockin_panel.h"
+#include "core/hooks.h"
+#include "core/program.h"
+#include "core/scan_flags.h"
+#include "link/transport.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
-#include "shell/program.h"
-#include "shell/screen_helpers.h"
-#include "shell/widgets.h"
 
 namespace px {
 
@@ -38,17 +37,10 @@ int16_t integerOfReply(const Program& p) {
   return static_cast<int16_t>(n);
 }
 
-
 }  // namespace
 
-bool startTransport(Program& p, std::string& error) {
-  p.transport = makeTransport(p.link.transportSelector, error);
-  if (!p.transport) return false;
-  return p.transport->open(p, error);
-}
-
 void greetLockin(Program& p) {
-  beginForegroundWork(p);
+  ForegroundWork busy(p);
   SendCommand(p, "$");
   SendCommand(p, "$");
   SendCommand(p, "w0;j13$");
@@ -56,57 +48,69 @@ void greetLockin(Program& p) {
   // A reply left over from before (a reading, say) is skipped.
   do {
     ReadReply(p);
-  } while (p.replyBuffer.text[0] != '0' && p.replyBuffer.text[0] != '1');
-  endForegroundWork(p);
+  } while (!p.linkGone && p.replyBuffer.text[0] != '0' && p.replyBuffer.text[0] != '1');
 }
 
 void SendCommand(Program& p, std::string_view text) {
-  const std::string sent = p.transport->sendLine(p, text);
+  if (p.linkGone) return;
+  std::string sent;
+  if (p.transport->sendLine(text, sent) != LinkOutcome::kDone) {
+    reportLinkLost(p);
+    return;
+  }
   p.platform.log().send(sent);
 }
 
 void ReadReply(Program& p) {
-  const std::string reply = p.transport->readLine(p);
-  p.platform.log().reply(reply);
+  if (p.linkGone) {
+    p.replyBuffer.text.fill(' ');
+    return;
+  }
+  std::string received;
+  if (p.transport->readLine(received) != LinkOutcome::kDone) {
+    reportLinkLost(p);
+    return;
+  }
+  p.platform.log().reply(received);
 }
 
 void QueryReal(Program& p, std::string_view command, float& value) {
-  beginForegroundWork(p);
+  ForegroundWork busy(p);
   SendCommand(p, command);
   ReadReply(p);
   value = realOfReply(p);
-  endForegroundWork(p);
 }
 
 void QueryInteger(Program& p, std::string_view command, int16_t& value) {
-  beginForegroundWork(p);
+  ForegroundWork busy(p);
   SendCommand(p, command);
   ReadReply(p);
   value = integerOfReply(p);
-  endForegroundWork(p);
 }
 
 void SendSetting(Program& p, std::string_view head, int n) {
-  beginForegroundWork(p);
+  ForegroundWork busy(p);
   std::string work(head.substr(0, 3));
   work.resize(3, ' ');
   work += formatItems("(i2)", {static_cast<int32_t>(n)});
   work += '$';
   SendCommand(p, work);
-  endForegroundWork(p);
 }
 
-void SendPhase(Program& p, float phase, bool show) {
-  beginForegroundWork(p);
-  std::string field = formatItems("(f7.2)", {phase});
-  endForegroundWork(p);
+std::string phaseField(Program& p, float phase) {
+  std::string field;
+  {
+    ForegroundWork busy(p);
+    field = formatItems("(f7.2)", {phase});
+  }
   field.resize(7, ' ');
-  if (show) DrawPhaseValue(p, field);
-  // One decimal, cut from the two-decimal field.
-  const std::string command = "p" + field.substr(0, 6) + "$";
-  beginForegroundWork(p);
+  return field;
+}
+
+void SendPhaseField(Program& p, std::string_view field) {
+  const std::string command = "p" + std::string(field.substr(0, 6)) + "$";
+  ForegroundWork busy(p);
   SendCommand(p, command);
-  endForegroundWork(p);
 }
 
 void ConvertReply(Program& p) {
@@ -137,19 +141,6 @@ void FormatDacValue(int16_t v, DacCommand& text) {
   text[8] = static_cast<char>('0' + hundredths % 10);
   text[9] = kThousandths[r];
   text[10] = '$';
-}
-
-void LinkLost(Program& p) {
-  removeTimerHooks(p);
-  for (int i = 0; i < 5; ++i) {
-    p.platform.Beep();
-    TimedPause(p, 0.2f);
-  }
-  LeaveGraphics(p);
-  p.platform.console("Communication with the LA320 has been lost!");
-  p.platform.console("");
-  p.platform.console(" Please check the connection and try again");
-  p.platform.exit(1);
 }
 
 }  // namespace px

@@ -2,6 +2,9 @@
 // ReadReply over the transport chosen at start-up; the other operations combine an
 // exchange with its conversion. Commands are texts ended by '$', often several back to back
 // ("s1$q$s0$"); a call sends only the first.
+//
+// When a transport reports the link lost, the layer calls the program's link-lost hook
+// (once) and from then on sends nothing: a send does nothing and a reply reads blank.
 #pragma once
 
 #include <array>
@@ -13,8 +16,6 @@ namespace px {
 
 struct Program;
 
-// Opens the transport of the configuration's selector; false with a reason.
-bool startTransport(Program& p, std::string& error);
 // Two empty commands, "w0;j13" and "b", then replies until one begins with "0" or "1".
 void greetLockin(Program& p);
 
@@ -24,7 +25,11 @@ void QueryReal(Program& p, std::string_view command, float& value);
 void QueryInteger(Program& p, std::string_view command, int16_t& value);
 // head: 3 characters ("  g", "t1,"); n written with "(i2)".
 void SendSetting(Program& p, std::string_view head, int n);
-void SendPhase(Program& p, float phase, bool show);
+// The phase written with "(f7.2)" (7 characters), as the panel shows it.
+std::string phaseField(Program& p, float phase);
+// Sends "p" and the first 6 characters of that field: one decimal, cut, not rounded. (The
+// panel's SendPhase shows the field first.)
+void SendPhaseField(Program& p, std::string_view field);
 // Converts replyBuffer as a real and stores the value in place of its first four characters.
 void ConvertReply(Program& p);
 float convertedReply(const Program& p);  // the value ConvertReply stored
@@ -33,6 +38,5 @@ using DacCommand = std::array<char, 11>;
 // Fills the value of a D/A command text from a count of 2.5 mV: characters 4..11, sign,
 // two digits of volts, ".", two digits of hundredths, the thousandths digit, and the "$".
 void FormatDacValue(int16_t v, DacCommand& text);
-[[noreturn]] void LinkLost(Program& p);
 
 }  // namespace px

@@ -1,6 +1,4 @@
-// The Capital Equipment card with a TMS 9914A: its open (the ROM's start-up entry, then both
-// interrupt masks cleared), and the send and read sequences register write by register
-// write.
+// The TMS 9914A card's open, send and read, register write by register write.
 //
 //   register (at cardSegment:4000h + r) | used as
 //   0                                   | interrupt status 0 (read): bit 5 byte in, bit 4 byte out;
@@ -8,9 +6,7 @@
 //   1                                   | interrupt mask 1 (written)
 //   3                                   | auxiliary command (written)
 //   7                                   | data in (read), data out (written)
-#include "link/gpib_transports.h"
-#include "link/link_config.h"
-#include "shell/program.h"
+#include "link/tms9914_transport.h"
 
 namespace px {
 
@@ -25,66 +21,73 @@ constexpr uint8_t kTakeControl = 0x0C, kReleaseHoldoff = 0x02, kListenOnlyOff = 
 
 }  // namespace
 
-void GpibTransport::openCec9914(Program& p) {
-  cardSegment_ = static_cast<uint32_t>(p.link.cardSegment);
-  card_->farCall(cardSegment_, 0, p.link.computerAddress, 0);
+Tms9914Transport::Tms9914Transport(const LinkConfig& config, gpib::GpibCard& card, int timeoutMs,
+                                   DeviceWaiter& waiter, ReplyBuffer& reply)
+    : GpibTransport(TransportKind::kCec9914, config, card, timeoutMs, waiter, reply),
+      segment_(static_cast<uint32_t>(config.cardSegment)) {}
+
+bool Tms9914Transport::open(std::string&) {
+  card_.farCall(segment_, 0, config_.computerAddress, 0);
   // Two 16-bit zeros: at mask 0 (with mask 1), then at mask 1 (with the byte behind it).
-  card_->writeMemoryWord(cardSegment_, kWindow + kStatus0, 0);
-  card_->writeMemoryWord(cardSegment_, kWindow + kMask1, 0);
+  card_.writeMemoryWord(segment_, kWindow + kStatus0, 0);
+  card_.writeMemoryWord(segment_, kWindow + kMask1, 0);
+  return true;
 }
 
-void GpibTransport::writeTms(int reg, uint8_t value) {
-  card_->writeMemory(cardSegment_, kWindow + static_cast<uint32_t>(reg), value);
+void Tms9914Transport::write(int reg, uint8_t value) {
+  card_.writeMemory(segment_, kWindow + static_cast<uint32_t>(reg), value);
 }
 
-uint8_t GpibTransport::readTms(int reg) {
-  return card_->readMemory(cardSegment_, kWindow + static_cast<uint32_t>(reg));
+uint8_t Tms9914Transport::read(int reg) {
+  return card_.readMemory(segment_, kWindow + static_cast<uint32_t>(reg));
 }
 
-bool GpibTransport::sendByteTms(Program& p, uint8_t byte) {
-  if (!waitFor(p, [this] { return (readTms(kStatus0) & kByteOut) != 0; })) return false;
-  writeTms(kData, byte);
+bool Tms9914Transport::byteOutReady() {
+  return (read(kStatus0) & kByteOut) != 0;
+}
+
+bool Tms9914Transport::sendByte(uint8_t byte) {
+  if (!waitFor([this] { return byteOutReady(); })) return false;
+  write(kData, byte);
+  return true;
+}
+
+bool Tms9914Transport::address(int16_t addressByte, uint8_t modeOff, uint8_t modeOn) {
+  write(kAuxiliary, kTakeControl);
+  write(kAuxiliary, kReleaseHoldoff);
+  if (!sendByte(static_cast<uint8_t>(addressByte))) return false;
+  write(kAuxiliary, modeOff);
+  write(kAuxiliary, modeOn);
+  write(kAuxiliary, kGoToStandby);
   return true;
 }
 
 // The lock-in addressed to listen (a command, ATN on), then talk only in standby, the
 // characters and the CR as data.
-GpibTransport::Outcome GpibTransport::sendTms9914(Program& p, std::string_view chars) {
-  writeTms(kAuxiliary, kTakeControl);
-  writeTms(kAuxiliary, kReleaseHoldoff);
-  if (!sendByteTms(p, static_cast<uint8_t>(p.link.lockinListenAddress))) {
-    return Outcome::kTimedOut;
+LinkOutcome Tms9914Transport::sendChars(std::string_view chars) {
+  if (!address(config_.lockinListenAddress, kListenOnlyOff, kTalkOnlyOn)) {
+    return LinkOutcome::kTimedOut;
   }
-  writeTms(kAuxiliary, kListenOnlyOff);
-  writeTms(kAuxiliary, kTalkOnlyOn);
-  writeTms(kAuxiliary, kGoToStandby);
   std::string line(chars);
   line += kCarriageReturn;
   for (char c : line) {
-    if (!sendByteTms(p, static_cast<uint8_t>(c))) return Outcome::kTimedOut;
+    if (!sendByte(static_cast<uint8_t>(c))) return LinkOutcome::kTimedOut;
   }
   // The last byte was taken (the original waited here without a limit).
-  const bool taken = waitFor(p, [this] { return (readTms(kStatus0) & kByteOut) != 0; });
-  return taken ? Outcome::kDone : Outcome::kTimedOut;
+  return waitFor([this] { return byteOutReady(); }) ? LinkOutcome::kDone : LinkOutcome::kTimedOut;
 }
 
 // The lock-in addressed to talk, then listen only in standby: the bytes up to the CR and
 // the one after it.
-GpibTransport::Outcome GpibTransport::readTms9914(Program& p, std::string& received) {
-  writeTms(kAuxiliary, kTakeControl);
-  writeTms(kAuxiliary, kReleaseHoldoff);
-  if (!sendByteTms(p, static_cast<uint8_t>(p.link.lockinTalkAddress))) {
-    return Outcome::kTimedOut;
+LinkOutcome Tms9914Transport::readLine(std::string& received) {
+  if (!address(config_.lockinTalkAddress, kTalkOnlyOff, kListenOnlyOn)) {
+    return LinkOutcome::kTimedOut;
   }
-  writeTms(kAuxiliary, kTalkOnlyOff);
-  writeTms(kAuxiliary, kListenOnlyOn);
-  writeTms(kAuxiliary, kGoToStandby);
-  const auto byteIn = [this] { return (readTms(kStatus0) & kByteIn) != 0; };
+  const auto byteIn = [this] { return (read(kStatus0) & kByteIn) != 0; };
   return receiveReply(
-      p,
       [&](uint8_t& b) {
-        if (!waitFor(p, byteIn)) return false;
-        b = readTms(kData);
+        if (!waitFor(byteIn)) return false;
+        b = read(kData);
         return true;
       },
       received);

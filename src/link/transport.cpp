@@ -1,11 +1,10 @@
-// Choosing the transport from the configuration's selector, and the command framing every
-// transport shares.
+// The transports' names by selector, the command framing every transport shares, and the
+// reply time bound's setting.
 #include "link/transport.h"
 
-#include "link/demo_instrument.h"
-#include "link/gpib_transports.h"
-#include "link/link_config.h"
-#include "link/serial_transport.h"
+#include <cstdlib>
+
+#include "core/link_config.h"
 
 namespace px {
 
@@ -44,24 +43,6 @@ std::string_view transportName(TransportKind kind) {
   return "unknown transport";
 }
 
-std::unique_ptr<Transport> makeTransport(int selector, std::string& error) {
-  const TransportKind kind = transportKindFor(selector);
-  switch (kind) {
-    case TransportKind::kDemo:
-      return makeDemoInstrument();
-    case TransportKind::kCom1:
-      return makeSerialTransport(1);
-    case TransportKind::kCom2:
-      return makeSerialTransport(2);
-    case TransportKind::kNiGpib:
-    case TransportKind::kCec9914:
-    case TransportKind::kCec7210:
-      return makeGpibTransport(kind);
-  }
-  error = std::string(transportName(kind)) + ": this transport is not available yet";
-  return nullptr;
-}
-
 std::string framedCommand(std::string_view command) {
   std::string out;
   for (char c : command) {
@@ -69,6 +50,14 @@ std::string framedCommand(std::string_view command) {
     if (c != ' ') out += c;
   }
   return out;
+}
+
+int replyTimeoutMsFrom(const char* text) {
+  if (text == nullptr || *text == '\0') return kDefaultReplyTimeoutMs;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value <= 0 || value > 3600000) return kDefaultReplyTimeoutMs;
+  return static_cast<int>(value);
 }
 
 }  // namespace px

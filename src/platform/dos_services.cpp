@@ -247,6 +247,15 @@ bool DosReader::readBytes(void* buffer, size_t count) {
   return std::fread(buffer, 1, count, file_) == count;
 }
 
+bool DosReader::readUpTo(std::string& bytes, size_t limit) {
+  bytes.clear();
+  if (file_ == nullptr) return false;
+  bytes.resize(limit);
+  const size_t n = std::fread(bytes.data(), 1, limit, file_);
+  bytes.resize(n);
+  return std::ferror(file_) == 0;
+}
+
 void DosReader::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;

@@ -74,6 +74,9 @@ class DosReader {
   bool open(const std::filesystem::path& path, std::string& error);
   bool readLine(std::string& line);            // false at the end of the file
   bool readBytes(void* buffer, size_t count);  // false if the file ends first
+  // Up to limit bytes from where the reader stands (fewer at the end of the file); false on
+  // a read error.
+  bool readUpTo(std::string& bytes, size_t limit);
   void close();
 
  private:

@@ -169,10 +169,10 @@ double Platform::monotonicSeconds() {
   return realSeconds();
 }
 
-bool Platform::waitForDevice(int fd, DeviceWait direction, double deadlineSeconds) {
+bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds) {
   pollfd watch{};
   watch.fd = fd;
-  watch.events = direction == DeviceWait::kRead ? POLLIN : POLLOUT;
+  watch.events = direction == Direction::kRead ? POLLIN : POLLOUT;
   for (;;) {
     double waitSeconds = std::min(deadlineSeconds - realSeconds(), kDeviceSliceSeconds);
     if (!clock_->isVirtual()) {

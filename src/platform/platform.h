@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/device_waiter.h"
 #include "platform/dos_services.h"
 #include "platform/event_log.h"
 #include "platform/graphics_kit.h"
@@ -22,13 +23,13 @@
 
 namespace px {
 
-class Platform {
+class Platform : public DeviceWaiter {
  public:
   // script may be null (a normal run). The window (backend) opens when the program turns
   // graphics on and closes when it turns them off.
   Platform(std::string programName, std::string switchText, std::unique_ptr<Clock> clock,
            std::unique_ptr<Backend> backend, std::unique_ptr<Script> script);
-  ~Platform();
+  ~Platform() override;
 
   GraphicsKit& kit() { return kit_; }
   KeyBuffer& keyBuffer() { return keys_; }
@@ -59,8 +60,8 @@ class Platform {
   // Ticks, input, script, presentation, quit requests. Never lets virtual time pass: a
   // loop that waits for something must call idle() (or sleepFor).
   void yield();
-  void idle();                    // sleep until the next tick, input or script event; yield
-  void sleepFor(double seconds);  // let time pass, yielding
+  void idle();  // sleep until the next tick, input or script event; yield
+  void sleepFor(double seconds) override;  // let time pass, yielding
 
   // --- waiting on a device -----------------------------------------------------------
   // Waits until the descriptor can be read (or written), yielding meanwhile: due ticks are
@@ -70,9 +71,11 @@ class Platform {
   // read or write that follows reports it. False when the deadline passed first. The
   // deadline is on the monotonic real clock (monotonicSeconds()), whichever clock the
   // program runs on, since a device answers in real time.
-  enum class DeviceWait { kRead, kWrite };
-  bool waitForDevice(int fd, DeviceWait direction, double deadlineSeconds);
+  using DeviceWait = DeviceWaiter::Direction;
+  bool waitForDevice(int fd, Direction direction, double deadlineSeconds) override;
   static double monotonicSeconds();
+  double realNow() const override { return monotonicSeconds(); }
+  double now() const override { return clock_->now(); }
 
   // --- console and ending ----------------------------------------------------------
   // Writes a line on the text console (standard output) and to the log.

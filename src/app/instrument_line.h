@@ -1,0 +1,37 @@
+// The line to the lock-in as the configuration names it, owned for the program's life: the
+// serial transport on its device, the demonstration instrument, or a GPIB transport on its
+// card, with the simulated LA320 on the emulated bus behind the card.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/transport.h"
+
+namespace px {
+
+struct Program;
+
+class InstrumentLine {
+ public:
+  InstrumentLine();
+  ~InstrumentLine();
+  InstrumentLine(const InstrumentLine&) = delete;
+  InstrumentLine& operator=(const InstrumentLine&) = delete;
+
+  // Builds the transport of the configuration's selector, opens it and makes it the
+  // program's. False with a reason naming the device when it cannot be opened.
+  bool start(Program& p, std::string& error);
+  Transport* transport() { return transport_.get(); }
+
+  // The emulated instrument's processing time: it answers a line this long after the
+  // line's CR reached it, then its bytes go as fast as the bus takes them.
+  static constexpr double kEmulatedAnswerSeconds = 0.002;
+
+ private:
+  struct GpibEmulation;
+  std::unique_ptr<GpibEmulation> gpib_;
+  std::unique_ptr<Transport> transport_;
+};
+
+}  // namespace px

@@ -1,0 +1,32 @@
+// The hooks through which the lower layers reach what the program above them does: the
+// scan's idle step (run by every waiting loop), the scan's tick handler (installed with the
+// timer hooks) and the policy when the link to the lock-in is lost. The program's top layer
+// installs them at start-up; a test installs what it needs, or nothing.
+#pragma once
+
+#include <functional>
+
+namespace px {
+
+struct Program;
+
+struct ProgramHooks {
+  std::function<void(Program&)> idleStep;
+  std::function<void(Program&)> tickHandler;
+  // Called once, when an exchange finds the link lost. The program's policy ends the
+  // program; when the hook returns (a test), the link stays down.
+  std::function<void(Program&)> linkLost;
+};
+
+// The idle step every waiting loop runs between its key polls (nothing when not installed).
+void runIdleStep(Program& p);
+
+// The timer hooks: while they are installed, every due tick runs the tick handler; while
+// they are removed, no sample, no poll and no scan clock.
+void installTimerHooks(Program& p);
+void removeTimerHooks(Program& p);
+
+// The link went away: marks it gone and, the first time only, calls the link-lost hook.
+void reportLinkLost(Program& p);
+
+}  // namespace px

@@ -1,0 +1,35 @@
+// The lock-in panel of the main screen (lower left): frequency, sensitivity, phase, the
+// time constants, the filters and the reference and overload status words, redrawn field by
+// field as the status poll reports changes.
+#pragma once
+
+#include <string_view>
+
+namespace px {
+
+struct Program;
+
+// The whole panel, from LockinState. Whoever shows it also checks the sampling interval
+// against the time constants drawn.
+void DrawLockinPanel(Program& p);
+// One refresh step; called from the idle step and from the settling waits. True when it
+// drew a changed time constant: the caller then checks the sampling interval.
+bool RefreshLockinPanel(Program& p);
+// The phase value (the first 6 characters of its "(f7.2)" field) at its place on the panel.
+void DrawPhaseValue(Program& p, std::string_view field);
+// Sends the phase to the lock-in; with show, draws it on the panel first.
+void SendPhase(Program& p, float phase, bool show);
+// The offset line of the setup screen: "Offset =" and the value while Rel is on, else blanks.
+void DrawOffset(Program& p);
+
+// The display tables: sensitivity (6 characters, codes 1..24), TC1 (5, 1..11), TC2 (5, 1..3),
+// dynamic reserve (4, 1..3), Off/On (3, 1..2), reference status (8, 0..1), overload (8, 0..1).
+std::string_view sensitivityText(int code);
+std::string_view tc1Text(int code);
+std::string_view tc2Text(int code);
+std::string_view reserveText(int code);
+std::string_view offOnText(int code);
+std::string_view referenceStatusText(int unlocked);
+std::string_view overloadStatusText(int overload);
+
+}  // namespace px

@@ -1,0 +1,44 @@
+// Drawing helpers of every PX730 screen: counted texts, boxes, text styles, the message
+// panel, the plot area, the cursor line over the plot, the axis-label areas and the trace
+// labels, with the computing helpers ValueToPixel, TraceRange and FullRange.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace px {
+
+struct Program;
+
+// Text styles for SetTextStyle.
+enum TextStyle : int { kStyleNormal = 1, kStyleXor = 2, kStyleHighlight = 0 };
+
+void DrawText(Program& p, int x, int y, int count, std::string_view text);
+// Both boxes take their corners as a rectangle does: left, top, right, bottom (inclusive).
+void EraseBox(Program& p, int left, int top, int right, int bottom);
+void DrawBox(Program& p, int left, int top, int right, int bottom);
+void SetTextStyle(Program& p, int style);  // 1 normal, 2 exclusive-or, other highlighted
+void SetPanelStyle(Program& p);            // text mode 3, drawing mode 3
+void DrawPanel(Program& p);
+void ClearScreen(Program& p);
+void ClearPlot(Program& p);
+void ClearMenuBox(Program& p);
+void ClearPanelBox(Program& p);
+void ScrollPlot(Program& p, int n, int direction);  // direction -1 left, +1 right
+// The end of a BeginUpdate bracket, which the monochrome 720 x 348 adaptor does without.
+void EndScreenUpdate(Program& p);
+void SaveMessageArea(Program& p);
+void RestoreMessageArea(Program& p);
+void DrawCursorLine(Program& p, int position);
+void EraseSlotLabels(Program& p, int slot);
+// The label of trace k (1..3) in the status header, in the trace's colour.
+void DrawTraceLabel(Program& p, int k);
+void LeaveGraphics(Program& p);
+// Sets the pen back to the foreground colour (colour 2 of the colour table).
+void PenToForeground(Program& p);
+
+int ValueToPixel(int origin, int span, float v, float low, float range);
+void TraceRange(const Program& p, int trace, int first, int last, float& minimum, float& maximum);
+void FullRange(const Program& p, int& first, int& last);
+
+}  // namespace px

@@ -1,0 +1,148 @@
+// The line a configuration names: the transport for each selector with its device and time
+// bound from the settings, the demonstration instrument, a device that cannot be opened, and
+// the simulated LA320 behind the emulated GPIB card, which takes its time to answer.
+#include "app/instrument_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/program.h"
+#include "link/demo_instrument.h"
+#include "link/gpib_transport.h"
+#include "link/lockin_link.h"
+#include "link/serial_transport.h"
+#include "platform/gpib/gpib_bus.h"
+#include "platform/gpib/gpib_card.h"
+#include "platform/platform.h"
+
+namespace px {
+namespace {
+
+std::unique_ptr<Platform> makeTestPlatform() {
+  return std::make_unique<Platform>("px730", "",
+                                    makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0}),
+                                    makeHeadlessBackend(), nullptr);
+}
+
+// Sets an environment variable for the life of the object, then puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST(InstrumentLine, SelectorsOutsideOneToSixAreComTwo) {
+  const std::pair<int, TransportKind> cases[] = {
+      {1, TransportKind::kCom1},     {2, TransportKind::kNiGpib},  {3, TransportKind::kCec9914},
+      {4, TransportKind::kDemo},     {5, TransportKind::kCec7210}, {6, TransportKind::kCom2},
+      {0, TransportKind::kCom2},     {7, TransportKind::kCom2},    {-1, TransportKind::kCom2},
+      {32767, TransportKind::kCom2},
+  };
+  for (const auto& [selector, kind] : cases) {
+    EXPECT_EQ(transportKindFor(selector), kind) << selector;
+  }
+}
+
+TEST(InstrumentLine, TheDemonstrationNeedsNoDevice) {
+  auto platform = makeTestPlatform();
+  Program p(*platform);
+  p.link.transportSelector = selector::kDemonstration;
+  InstrumentLine line;
+  std::string error;
+  ASSERT_TRUE(line.start(p, error)) << error;
+  EXPECT_EQ(p.transport, line.transport());
+  EXPECT_NE(dynamic_cast<DemoInstrument*>(p.transport), nullptr);
+}
+
+struct SelectorPort {
+  int selector;
+  int port;
+  const char* device;
+};
+
+class SerialSelector : public ::testing::TestWithParam<SelectorPort> {};
+
+TEST_P(SerialSelector, NamesItsPortAndDeviceAndTakesTheTimeBoundFromTheSettings) {
+  ScopedEnv com1("PX730_COM1", "/nonexistent/com1-line");
+  ScopedEnv com2("PX730_COM2", "/nonexistent/com2-line");
+  ScopedEnv bound("PX730_REPLY_TIMEOUT_MS", "250");
+  auto platform = makeTestPlatform();
+  Program p(*platform);
+  p.link.transportSelector = static_cast<int16_t>(GetParam().selector);
+  InstrumentLine line;
+  std::string error;
+  // The device is not there: the open fails and says so, with the port's name.
+  EXPECT_FALSE(line.start(p, error));
+  EXPECT_EQ(p.transport, nullptr) << "a line that did not open is not the program's";
+  const std::string port = GetParam().port == 1 ? "COM1" : "COM2";
+  EXPECT_EQ(error, "RS-232 on " + port + ": cannot open " + GetParam().device +
+                       ": No such file or directory");
+  auto* serial = dynamic_cast<SerialTransport*>(line.transport());
+  ASSERT_NE(serial, nullptr);
+  EXPECT_EQ(serial->port(), GetParam().port);
+  EXPECT_EQ(serial->devicePath(), GetParam().device);
+  EXPECT_EQ(serial->timeoutMs(), 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SerialSelector,
+                         ::testing::Values(SelectorPort{1, 1, "/nonexistent/com1-line"},
+                                           SelectorPort{6, 2, "/nonexistent/com2-line"},
+                                           SelectorPort{0, 2, "/nonexistent/com2-line"},
+                                           SelectorPort{7, 2, "/nonexistent/com2-line"},
+                                           SelectorPort{-1, 2, "/nonexistent/com2-line"}));
+
+// The card the configuration names, with the simulated LA320 at the configured address on
+// its bus: the reference frequency reads back, after the instrument's answer time.
+TEST(InstrumentLine, GpibSelectorsPlugTheSimulatedLockinIntoTheConfiguredCard) {
+  struct Case {
+    int16_t selector;
+    int16_t niCardType;
+    int32_t niPortBase;
+  };
+  for (const Case& c : {Case{2, 0, 696}, Case{2, 1, 737}, Case{2, 2, 640}, Case{2, 5, 0},
+                        Case{3, 0, 0}, Case{5, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.selector) + " type " + std::to_string(c.niCardType));
+    auto platform = makeTestPlatform();
+    Program p(*platform);
+    p.link.transportSelector = c.selector;
+    p.link.computerAddress = c.selector == 2 ? 0 : 21;
+    p.link.lockinTalkAddress = 64 + 12;
+    p.link.lockinListenAddress = 32 + 12;
+    p.link.niCardType = c.niCardType;
+    p.link.niPortBase = c.niPortBase;
+    InstrumentLine line;
+    std::string error;
+    ASSERT_TRUE(line.start(p, error)) << error;
+    auto* gpib = dynamic_cast<GpibTransport*>(p.transport);
+    ASSERT_NE(gpib, nullptr);
+    const double start = platform->clock().now();
+    float f = 0;
+    QueryReal(p, "f$", f);
+    EXPECT_FLOAT_EQ(f, 1000.0f) << "the simulated LA320's reference";
+    EXPECT_GE(platform->clock().now() - start, InstrumentLine::kEmulatedAnswerSeconds)
+        << "the answer takes its time";
+    EXPECT_FALSE(p.linkGone);
+    EXPECT_TRUE(gpib->card().bus().faults().empty()) << gpib->card().bus().faults()[0];
+  }
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,170 @@
+// A headless PC on a virtual clock with the graphics started as PX730 starts them, a fresh
+// Program on it, and a tick-driven schedule for the widget tests: keys typed and screens
+// looked at while a widget waits. Pixel helpers read the framebuffer at drawing-space
+// positions.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/platform.h"
+#include "support/temp_folder.h"
+#include "ui/screen_helpers.h"
+
+namespace px::testing {
+
+constexpr CivilTime kMorning{2026, 12, 30, 9, 0, 0, 0};
+constexpr int kEga = 560;     // 640 x 350, 16 colours: the default adaptor
+constexpr int kHercules = 8;  // 720 x 348, one colour, drawn without mapping
+
+inline KeyStroke key(const char* name) {
+  auto k = keyFromName(name);
+  EXPECT_TRUE(k.has_value()) << name;
+  return k.value_or(KeyStroke{});
+}
+
+class TestScreen {
+ public:
+  explicit TestScreen(CivilTime start = kMorning, int adaptor = kEga)
+      : folder_("screen"),
+        logPath_(folder_ / "run.log"),
+        platform("px730", "", makeVirtualClock(start), makeHeadlessBackend(), nullptr),
+        p(platform) {
+    std::string error;
+    EXPECT_TRUE(platform.openLog(logPath_.string(), error)) << error;
+
+    GraphicsKit& kit = platform.kit();
+    EXPECT_EQ(kit.StartGraphics(-adaptor), 0);
+    int mode = 0, pages = 0;
+    kit.QueryMode(mode, pages);
+    p.screen.deviceCode = static_cast<int16_t>(mode == 90 ? 8 : adaptor);
+    kit.SetInitialMode(0);
+    kit.SetBackColor(p.screen.colorTable[1]);
+    kit.SetPenColor(p.screen.colorTable[2]);
+    kit.SetDisplay(256);
+    if (p.screen.deviceCode != 8) kit.SetVirtualRect(p.screen.virtualScreen);
+    kit.GetScreenRect(p.screen.screenRect);
+    kit.EraseRect(p.screen.screenRect);
+    SetTextStyle(p, kStyleNormal);
+
+    platform.ticks().install([this] { onTick(); });
+  }
+  ~TestScreen() { platform.log().close(); }
+
+  // --- schedule ------------------------------------------------------------------------
+  // Ticks since the screen was made (as the tick handler counts them).
+  int ticks() const { return ticks_; }
+  // Runs action on the tick with that number.
+  void when(int tick, std::function<void()> action) {
+    schedule_[tick].push_back(std::move(action));
+  }
+  void press(const char* name) { EXPECT_TRUE(platform.keyBuffer().push(key(name))); }
+  void typeText(const std::string& text) {
+    for (char c : text) press(std::string(1, c).c_str());
+  }
+  void pressAt(int tick, const char* name) {
+    std::string n = name;
+    when(tick, [this, n] { press(n.c_str()); });
+  }
+
+  // --- looking at the screen -------------------------------------------------------------
+  const Framebuffer& fb() const { return kit_->framebuffer(); }
+  int devX(int x) const { return scaled(x, fb().width, 720); }
+  int devY(int y) const { return scaled(y, fb().height, 348); }
+  // The colour at a drawing-space position.
+  int pixel(int x, int y) const { return fb().at(devX(x), devY(y)); }
+  // The colour of a text cell's top-left pixel (the glyphs leave their top row blank): the
+  // pen colour for highlighted text, the background for normal text.
+  int cellBackground(int x, int y) const {
+    return fb().at(devX(x), devY(y) - fontBaseline(fontHeightFor(fb().height)));
+  }
+  // Device pixels of a drawing-space rectangle (inclusive corners).
+  struct Span {
+    int left, top, right, bottom;
+  };
+  Span device(int left, int top, int right, int bottom) const {
+    return {devX(left), devY(top), devX(right + 1) - 1, devY(bottom + 1) - 1};
+  }
+  static int size(Span s) { return (s.right - s.left + 1) * (s.bottom - s.top + 1); }
+  int count(Span s, int colour) const {
+    int n = 0;
+    for (int y = s.top; y <= s.bottom; ++y)
+      for (int x = s.left; x <= s.right; ++x) n += fb().at(x, y) == colour;
+    return n;
+  }
+  // The leftmost device column in s holding a pixel of another colour than fill, or -1.
+  int leftmostOther(Span s, int fill) const {
+    for (int x = s.left; x <= s.right; ++x)
+      for (int y = s.top; y <= s.bottom; ++y)
+        if (fb().at(x, y) != fill) return x;
+    return -1;
+  }
+  // Rows of a text line at baseline y: the cell rows from the top to the baseline.
+  Span textRow(int left, int right, int y) const {
+    int base = devY(y);
+    return {devX(left), base - fontBaseline(fontHeightFor(fb().height)), devX(right + 1) - 1, base};
+  }
+  std::vector<uint8_t> pixels() const { return fb().pixels; }
+
+  // --- the log ---------------------------------------------------------------------------
+  int beeps() const {
+    std::ifstream f(logPath_);
+    std::string line;
+    int n = 0;
+    while (std::getline(f, line)) n += line.ends_with(" beep");
+    return n;
+  }
+
+  // The log of the screen's platform (keys, beeps, link traffic), for the tests to read.
+  const std::filesystem::path& logPath() const { return logPath_; }
+
+ private:
+  TempFolder folder_;
+  std::filesystem::path logPath_;
+
+ public:
+  Platform platform;
+  Program p;
+
+ private:
+  static int scaled(int v, int device, int space) {
+    return device == space ? v : static_cast<int>((static_cast<long>(v) * device) / space);
+  }
+  void onTick() {
+    ++ticks_;
+    auto it = schedule_.find(ticks_);
+    if (it != schedule_.end()) {
+      for (auto& action : it->second) action();
+    }
+    // A widget still waiting long after its last scheduled key would hang the test: say so,
+    // then give it the keys that end every widget.
+    if (ticks_ > kGiveUpTicks &&
+        (schedule_.empty() || ticks_ > schedule_.rbegin()->first + kGiveUpTicks)) {
+      if (!gaveUp_) ADD_FAILURE() << "the widget never returned";
+      gaveUp_ = true;
+      platform.keyBuffer().push(key("Enter"));
+      platform.keyBuffer().push(key("Esc"));
+    }
+  }
+
+  static constexpr int kGiveUpTicks = 2000;
+  const GraphicsKit* kit_ = &platform.kit();
+  std::map<int, std::vector<std::function<void()>>> schedule_;
+  int ticks_ = 0;
+  bool gaveUp_ = false;
+};
+
+}  // namespace px::testing
