@@ -1,7 +1,7 @@
 // la320sim as px730 meets it: a link in a folder that opens as a raw serial line and
 // answers, keeps answering when the line is closed and opened again, paces its characters,
-// writes its log, sleeps while nobody is connected, ends on SIGTERM and SIGINT removing the
-// link, and refuses a bad command line.
+// writes its log, sleeps while nobody is connected, stops taking commands while its replies
+// go unread, ends on SIGTERM and SIGINT removing the link, and refuses a bad command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -82,6 +84,17 @@ class Simulator {
     }
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
+  // Its resident memory (VmRSS) in KiB; -1 when it cannot be read.
+  long residentKiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    long kib = -1;
+    while (status >> key) {
+      if (key == "VmRSS:" && status >> kib) return kib;
+      status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return -1;
+  }
   const std::string& link() const { return link_; }
   std::string output() const { return folder_.read("sim.out"); }
 
@@ -103,6 +116,7 @@ class SerialEnd {
     cfsetspeed(&t, B19200);
     t.c_cflag |= CSTOPB | CLOCAL | CREAD;
     tcsetattr(fd_, TCSANOW, &t);
+    tcflush(fd_, TCIFLUSH);  // as px730 does: what came before it opened is not for it
   }
   ~SerialEnd() {
     if (fd_ >= 0) close(fd_);
@@ -127,6 +141,7 @@ class SerialEnd {
     if (seconds) seconds[0] = std::chrono::duration<double>(Clock::now() - start).count();
     return reply;
   }
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;
@@ -198,6 +213,80 @@ TEST(La320Sim, GivenNobodyOnTheLineThenItSleeps) {
   EXPECT_EQ(back.exchange("b"), "0");
 }
 
+// Writes "q" CR over and over for the time given, never reading a reply, and calls
+// during() between writes. The bytes written.
+size_t writeWithoutReading(SerialEnd& line, std::chrono::milliseconds time,
+                           const std::function<void()>& during = [] {}) {
+  std::string burst;
+  for (int i = 0; i < 1024; ++i) burst += "q\r";
+  size_t written = 0;
+  const auto end = Clock::now() + time;
+  while (Clock::now() < end) {
+    pollfd p{line.fd(), POLLOUT, 0};
+    if (poll(&p, 1, 50) > 0) {
+      const size_t from = written % 2;  // keep the stream "q\rq\r..." after a short write
+      const ssize_t n = write(line.fd(), burst.data() + from, burst.size() - from);
+      if (n > 0) written += static_cast<size_t>(n);
+    }
+    during();
+  }
+  return written;
+}
+
+TEST(La320Sim, GivenAClientThatNeverReadsThenItStopsTakingCommandsAndStaysSmall) {
+  TempFolder folder("la320sim_stuck");
+  Simulator sim(folder, {});
+  SerialEnd line(sim.link());
+  ASSERT_TRUE(line.isOpen()) << sim.output();
+  const std::string reply = "8.660E-04";
+  ASSERT_EQ(line.exchange("q"), reply) << sim.output();
+  const long before = sim.residentKiB();
+  ASSERT_GT(before, 0);
+
+  long peak = before;
+  const size_t written = writeWithoutReading(line, std::chrono::milliseconds(2500), [&] {
+    peak = std::max(peak, sim.residentKiB());
+  });
+  EXPECT_LT(peak, 50 * 1024) << "KiB resident after " << written << " bytes of commands";
+  EXPECT_LT(peak - before, 20 * 1024) << "KiB more than before the commands";
+
+  // Now the client reads: every command it got in is answered, in order and intact.
+  bool crOwed = written % 2 == 1;  // the last "q" still wants its CR
+  const size_t expected = (written + 1) / 2 * (reply.size() + 1);
+  std::string replies;
+  while (replies.size() < expected) {
+    pollfd p{line.fd(), static_cast<short>(POLLIN | (crOwed ? POLLOUT : 0)), 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    if ((p.revents & POLLOUT) && write(line.fd(), "\r", 1) == 1) crOwed = false;
+    char buffer[4096];
+    const ssize_t n = read(line.fd(), buffer, sizeof buffer);
+    if (n > 0) replies.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(replies.size(), expected) << "after " << written << " bytes of commands";
+  std::string answers;
+  for (size_t i = 0; i < expected / (reply.size() + 1); ++i) answers += reply + "\r";
+  EXPECT_TRUE(replies == answers) << "the replies were changed";
+  // And it serves on as before.
+  EXPECT_EQ(line.exchange("f"), "1.0000E3");
+  EXPECT_EQ(sim.stop(SIGTERM), 0);
+}
+
+TEST(La320Sim, GivenAStuckClientThatLeavesThenTheNextOneMeetsNoneOfItsTraffic) {
+  TempFolder folder("la320sim_stuck_leaves");
+  Simulator sim(folder, {});
+  {
+    SerialEnd stuck(sim.link());
+    ASSERT_TRUE(stuck.isOpen()) << sim.output();
+    writeWithoutReading(stuck, std::chrono::milliseconds(300));
+  }
+  // px730 restarting: the line is opened again a moment later. (One that opens it again
+  // before la320sim has seen it closed cannot be told from the first one.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  SerialEnd next(sim.link());
+  EXPECT_EQ(next.exchange("f"), "1.0000E3");
+  EXPECT_EQ(next.exchange("b"), "0");
+}
+
 TEST(La320Sim, GivenADeviceThenItServesThatLine) {
   // A pseudo-terminal's other side stands in for a serial device; the test holds the master.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -227,22 +316,30 @@ TEST(La320Sim, GivenABadCommandLineThenItSaysWhyAndFails) {
   struct Case {
     std::vector<std::string> args;
     const char* says;
+    int status;  // 2 for a bad command line, 1 when serving failed
+    bool usage;  // the usage follows
   };
   const Case cases[] = {
-      {{}, "--link PATH or --device DEV"},
-      {{"--link", "a", "--device", "b"}, "--link PATH or --device DEV"},
-      {{"--link", "a", "--bogus", "1"}, "unknown option --bogus"},
-      {{"--link", "a", "--fault", "sometimes"}, "unknown fault"},
-      {{"--link", "a", "--amplitude", "big"}, "wants a number"},
-      {{"--link"}, "needs a value"},
-      {{"--device", "/nonexistent/ttyS9"}, "cannot open /nonexistent/ttyS9"},
-      {{"--device", "/dev/null"}, "/dev/null is not a serial line"},
-      {{"--link", "/nonexistent/dir/com1"}, "cannot make the link"},
+      {{}, "--link PATH or --device DEV", 2, true},
+      {{"--link", "a", "--device", "b"}, "--link PATH or --device DEV", 2, true},
+      {{"--link", "a", "--bogus", "1"}, "unknown option --bogus", 2, true},
+      {{"--link", "a", "extra"}, "unknown option extra", 2, true},
+      {{"--link", "a", "extra", "1"}, "unknown option extra", 2, true},
+      {{"--link", "a", "--pace", "--bogus"}, "unknown option --bogus", 2, true},
+      {{"--link", "a", "--x5", "1"}, "unknown option --x5", 2, true},
+      {{"--link", "a", "--fault", "sometimes"}, "unknown fault", 2, true},
+      {{"--link", "a", "--amplitude", "big"}, "wants a number", 2, false},
+      {{"--link"}, "--link needs a value", 2, true},
+      {{"--link", "a", "--x4"}, "--x4 needs a value", 2, true},
+      {{"--device", "/nonexistent/ttyS9"}, "cannot open /nonexistent/ttyS9", 1, false},
+      {{"--device", "/dev/null"}, "/dev/null is not a serial line", 1, false},
+      {{"--link", "/nonexistent/dir/com1"}, "cannot make the link", 1, false},
   };
   for (const auto& c : cases) {
     const RunResult r = px::testing::runProgram("la320sim", c.args, folder.path(), "", 10);
-    EXPECT_NE(r.status, 0) << c.says;
+    EXPECT_EQ(r.status, c.status) << c.says;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("usage: la320sim") != std::string::npos, c.usage) << r.output;
   }
   folder.write("plain", "x");
   const RunResult r = px::testing::runProgram("la320sim", {"--link", "plain"}, folder.path());

@@ -80,8 +80,10 @@ TEST(LineServer, GivenPaceThenEachCharacterTakesElevenBitsAt19200Baud) {
     const double due = replyStart + (i + 1) * kChar;
     EXPECT_NEAR(line.server.nextDue(), due, 1e-12) << i;
     EXPECT_EQ(line.server.takeDue(due - 1e-6), "") << i;
+    EXPECT_EQ(line.server.queuedBytes(), reply.size() - i) << "not yet due, still queued";
     EXPECT_EQ(line.server.takeDue(due + 1e-9), std::string(1, reply[i])) << i;
   }
+  EXPECT_EQ(line.server.queuedBytes(), 0u);
   EXPECT_NEAR(kChar * 1000, 0.573, 0.001);
   // A second line sent while the first reply is still going out queues behind it.
   line.server.received("f\r", 2.0);
@@ -163,7 +165,9 @@ TEST(LineServer, GivenAHangUpThenTheHalfLineAndThePendingReplyAreDropped) {
   options.pace = true;
   Line line(options);
   line.server.received("f\rg", 1.0);
+  ASSERT_EQ(line.server.queuedBytes(), 9u);  // "1.0000E3" CR
   line.server.reset();
+  EXPECT_EQ(line.server.queuedBytes(), 0u);
   EXPECT_EQ(line.server.takeDue(1e9), "");
   EXPECT_EQ(line.server.nextDue(), std::numeric_limits<double>::infinity());
   line.server.received("\r", 5.0);  // the "g" before the reset is gone: an empty line

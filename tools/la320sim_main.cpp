@@ -50,6 +50,15 @@ struct Options {
   px::sim::Fault fault;
 };
 
+// The options that take a value; --pace and --help take none.
+bool takesValue(std::string_view arg) {
+  for (const char* name : {"--link", "--device", "--log", "--fault", "--amplitude", "--phase",
+                           "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
+    if (arg == name) return true;
+  }
+  return false;
+}
+
 bool parseNumber(const char* text, double& value) {
   char* end = nullptr;
   errno = 0;
@@ -67,6 +76,10 @@ int parseOptions(int argc, char** argv, Options& o) {
     if (arg == "--pace") {
       o.pace = true;
       continue;
+    }
+    if (!takesValue(arg)) {
+      std::fprintf(stderr, "la320sim: unknown option %s\n%s", argv[i], kUsage);
+      return -1;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "la320sim: %s needs a value\n%s", argv[i], kUsage);
@@ -94,11 +107,8 @@ int parseOptions(int argc, char** argv, Options& o) {
       target = &o.signal.frequencyHz;
     } else if (arg == "--noise") {
       target = &o.signal.noiseV;
-    } else if (arg.size() == 4 && arg.starts_with("--x") && arg[3] >= '1' && arg[3] <= '4') {
+    } else {  // --x1 ... --x4
       target = &o.signal.portsV[arg[3] - '0'];
-    } else {
-      std::fprintf(stderr, "la320sim: unknown option %s\n%s", argv[i - 1], kUsage);
-      return -1;
     }
     if (target) {
       if (!parseNumber(value, number)) {

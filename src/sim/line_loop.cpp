@@ -2,6 +2,7 @@
 #include "sim/line_loop.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,8 +44,12 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
       error = "the line went away";
       return false;
     }
+    // Everything in flight goes: the replies not sent, and what the line still holds in
+    // either direction (with back-pressure, the commands the other side wrote and we never
+    // read), so that whoever opens the line next meets none of it.
     server.reset();
     outbox.clear();
+    tcflush(fd, TCIOFLUSH);
     hungUp = true;
     return true;
   };
@@ -77,7 +82,12 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
       }
     }
 
-    pollfd p{fd, static_cast<short>(POLLIN | (outbox.empty() ? 0 : POLLOUT)), 0};
+    // Back-pressure: with too many replies waiting, input stays where it is until the
+    // other side reads. A hang-up still shows (poll reports it whatever is asked).
+    const bool takeInput =
+        outbox.size() + server.queuedBytes() <= options.maxWaitingReplyBytes;
+    pollfd p{fd, static_cast<short>((takeInput ? POLLIN : 0) | (outbox.empty() ? 0 : POLLOUT)),
+             0};
     const double due = server.nextDue();
     timespec wait{};
     const timespec* timeout = nullptr;

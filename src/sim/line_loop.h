@@ -1,6 +1,8 @@
 // Serves a LineServer on an open file descriptor in real time (the monotonic clock): bytes
 // read from the descriptor go to the server, reply bytes are written as they fall due. The
 // loop sleeps in ppoll until input, the next due byte, or a signal, so it never spins.
+// While the other side leaves the replies unread, the loop stops taking its commands, as an
+// instrument whose output is stuck does: the replies waiting stay bounded.
 #pragma once
 
 #include <signal.h>
@@ -22,6 +24,10 @@ struct LineLoopOptions {
   // The signal mask while the loop sleeps: the caller blocks its stop signals and passes a
   // mask without them, so that a signal can only arrive while the loop sleeps.
   const sigset_t* sleepMask = nullptr;
+  // While more reply bytes than this wait to be written (due or not), no input is read
+  // until the other side has taken enough of them. The replies to one read's bytes may
+  // come on top.
+  size_t maxWaitingReplyBytes = 64 * 1024;
 };
 
 // Runs until stop is set (by the caller's signal handler). False with a reason when the

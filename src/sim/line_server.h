@@ -56,6 +56,8 @@ class LineServer {
   std::string takeDue(double now);
   // When the next queued byte is due; infinity when nothing is queued.
   double nextDue() const;
+  // Reply bytes queued and not yet taken, due or not.
+  size_t queuedBytes() const { return out_.size(); }
   bool silent() const;  // kSilentAfter has run out
   // The other side went away: the half-received line and the replies not yet sent are
   // dropped (the count of answered lines stays, so a silent line stays silent).
