@@ -43,7 +43,10 @@ class ScriptedDevice : public BusDevice {
 
 class BusTest : public ::testing::Test {
  protected:
-  BusTest() : bus_([this] { return now_; }) { bus_.attach(&device_, kAddress); }
+  BusTest() : bus_([this] { return now_; }) {
+    bus_.attach(&device_, kAddress);
+    bus_.setRecording(true);
+  }
   void command(std::initializer_list<uint8_t> bytes) {
     bus_.setAtn(true);
     for (uint8_t b : bytes) EXPECT_TRUE(bus_.offer(b));
@@ -189,6 +192,7 @@ TEST(GpibCard, EachLayoutDecodesItsEightRegisterPorts) {
     SCOPED_TRACE(c.base);
     GpibBus bus([] { return 0.0; });
     GpibCard card(bus, {c.kind, c.base, 0xC000});
+    card.setRecording(true);
     for (uint32_t port : c.ports) card.out(port, 0x10);
     std::vector<int> regs;
     for (const RegisterWrite& w : card.registerWrites()) regs.push_back(w.reg);
@@ -203,6 +207,7 @@ TEST(GpibCard, EachLayoutDecodesItsEightRegisterPorts) {
 TEST(GpibCard, The9914WindowLiesBehindTheRomAtItsLinearAddress) {
   GpibBus bus([] { return 0.0; });
   GpibCard card(bus, {CardKind::kCec9914, 0, 0xC000});
+  card.setRecording(true);
   card.writeMemory(0xC000, 0x4001, 0x11);
   card.writeMemory(0xC400, 0x0000, 0x22);  // the same linear address as C000:4000
   card.writeMemory(0xC000, 0x4008, 0x33);
@@ -215,6 +220,7 @@ TEST(GpibCard, The9914WindowLiesBehindTheRomAtItsLinearAddress) {
 TEST(GpibCard, OnlyTheNationalInstrumentsHandlerKnowsTheLockinDevice) {
   GpibBus bus([] { return 0.0; });
   GpibCard ni(bus, {CardKind::kNiPc2a, 0x2E1, 0});
+  ni.setRecording(true);
   const int handle = ni.dosOpenDevice("LOCKIN");
   ASSERT_GE(handle, 0);
   uint8_t control[58];
@@ -298,6 +304,67 @@ TEST(GpibChips, ADataByteLeftInTheChipIsReportedAtTheNextTakeControl) {
     EXPECT_EQ(bus.faults().back(), std::string(upd ? "uPD7210" : "TMS 9914A") +
                                        ": data in still holds a byte that was not read");
   }
+}
+
+// --- the record over a long run ----------------------------------------------------------
+
+// A program that runs for hours makes millions of exchanges: with recording off (as it is
+// unless a test asks for it) nothing of them is kept, and the faults stay at the first ones.
+TEST(GpibRecording, ALongRunWithRecordingOffKeepsNoTrafficAndABoundedFaultList) {
+  GpibBus bus([] { return 0.0; });
+  ScriptedDevice device;
+  bus.attach(&device, kAddress);
+  GpibCard card(bus, {CardKind::kNiPc2, 0x2B8, 0});
+  const uint32_t data = 0x2B8, status1 = 0x2B9, addressMode = 0x2BC, auxiliary = 0x2BD;
+  card.out(auxiliary, 0x1E);  // IFC, then in charge with ATN on
+  card.out(auxiliary, 0x16);
+  const int handle = card.dosOpenDevice("LOCKIN");
+  uint8_t control[58];
+
+  constexpr size_t kExchanges = 5000;
+  size_t goodReplies = 0;
+  for (size_t n = 0; n < kExchanges; ++n) {
+    card.dosIoctlRead(handle, control, 58);
+    card.out(0x2BA, 0);  // a register the transports never use: one fault per exchange
+    // "q" to the instrument, talk only.
+    card.out(data, kUntalk);
+    card.out(data, kListen7);
+    card.out(addressMode, 0x80);
+    card.out(auxiliary, 0x10);
+    card.out(data, 'q');
+    card.out(data, '\r');
+    // Its reply, listen only, to the LF.
+    device.queue("1.25E3\r", 0);
+    card.out(auxiliary, 0x11);
+    card.out(data, kUnlisten);
+    card.out(data, kTalk7);
+    card.out(addressMode, 0x40);
+    card.out(auxiliary, 0x10);
+    std::string reply;
+    for (int polls = 0; polls < 100 && (reply.empty() || reply.back() != '\n'); ++polls) {
+      const uint8_t status = card.in(status1);
+      if (status & 0x01) reply += static_cast<char>(card.in(data));  // data in
+    }
+    card.out(auxiliary, 0x11);
+    goodReplies += reply == "1.25E3\r\n";
+  }
+
+  // The traffic went over the bus ...
+  EXPECT_EQ(device.lines.size(), kExchanges);
+  EXPECT_EQ(goodReplies, kExchanges);
+  // ... and nothing of it was kept.
+  EXPECT_TRUE(bus.events().empty());
+  EXPECT_TRUE(bus.transcript().empty());
+  EXPECT_TRUE(card.registerWrites().empty());
+  EXPECT_TRUE(card.calls().empty());
+  // The first faults are kept, the rest counted.
+  ASSERT_EQ(bus.faults().size(), GpibBus::kKeptFaults);
+  EXPECT_EQ(bus.faults().front(),
+            "uPD7210: write of 00h to register 2, which the transports do not use");
+  EXPECT_EQ(bus.faultsNotKept(), kExchanges - GpibBus::kKeptFaults);
+  bus.clearRecord();
+  EXPECT_TRUE(bus.faults().empty());
+  EXPECT_EQ(bus.faultsNotKept(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "run_program.h"
+
 namespace px {
 namespace {
 
@@ -62,13 +64,6 @@ std::string readFile(const fs::path& p) {
 
 class PlatformTest : public ::testing::Test {
  protected:
-  PlatformTest()
-      : folder(fs::temp_directory_path() / ("platform_test_" + std::to_string(::getpid()))) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  ~PlatformTest() override { fs::remove_all(folder); }
-
   void start(const std::string& scriptText) {
     auto script = std::make_unique<Script>();
     std::string error;
@@ -87,7 +82,7 @@ class PlatformTest : public ::testing::Test {
     return '$';
   }
 
-  fs::path folder;
+  testing::TempFolder folder{"platform_test"};
   BackendRecord record;
   std::unique_ptr<Platform> platform;
 };

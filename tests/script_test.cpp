@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "run_program.h"
+
 namespace px {
 namespace {
 
@@ -121,9 +123,7 @@ TEST(ScriptRunTest, QuitEndsTheScriptAtOnce) {
 }
 
 TEST(ScriptRunTest, ShotWritesThePictureOrReportsItsLine) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("script_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder folder("script_test");
   Framebuffer fb;
   fb.width = 4;
   fb.height = 3;
@@ -142,14 +142,35 @@ TEST(ScriptRunTest, ShotWritesThePictureOrReportsItsLine) {
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << error;
-  std::filesystem::remove_all(folder);
 }
 
-TEST(ScriptLoadTest, NamesTheFileInItsErrors) {
+TEST(ScriptLoadTest, RefusesWhatIsNotAScriptFileNamingIt) {
+  const testing::TempFolder folder("script_test");
+  std::filesystem::create_directory(folder / "run.script");
+  folder.write("bad.script", "wait 1\nkey Nope\n");
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {(folder / "missing.script").string(), ": No such file or directory"},
+      {(folder / "run.script").string(), ": is a folder, not a script file"},
+      {(folder / "bad.script").string(), ": line 2: unknown key \"Nope\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Script s;
+    std::string error;
+    EXPECT_FALSE(s.load(c.path, error));
+    EXPECT_EQ(error, c.path + c.error);
+    EXPECT_TRUE(s.lines().empty());
+  }
+  // A readable file is read whole.
+  folder.write("ok.script", "key F1\nwait 1");
   Script s;
   std::string error;
-  EXPECT_FALSE(s.load("/nonexistent/run.script", error));
-  EXPECT_EQ(error.rfind("/nonexistent/run.script: ", 0), 0u) << error;
+  ASSERT_TRUE(s.load((folder / "ok.script").string(), error)) << error;
+  EXPECT_EQ(s.lines().size(), 2u);
 }
 
 }  // namespace

@@ -226,9 +226,16 @@ void Platform::present(bool force) {
 // --- console and ending --------------------------------------------------------------------
 
 void Platform::console(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (!consoleGone_) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    if (std::fflush(stdout) != 0) {
+      // A reader that went away (EPIPE; SIGPIPE is ignored) or a terminal that hung up
+      // (EIO) takes nothing more: later lines go to the log only. Anything else may pass.
+      if (errno == EPIPE || errno == EIO) consoleGone_ = true;
+      std::clearerr(stdout);
+    }
+  }
   if (log_.active()) log_.write("console " + std::string(line));
 }
 

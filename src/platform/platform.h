@@ -78,7 +78,8 @@ class Platform : public DeviceWaiter {
   double now() const override { return clock_->now(); }
 
   // --- console and ending ----------------------------------------------------------
-  // Writes a line on the text console (standard output) and to the log.
+  // Writes a line on the text console (standard output) and to the log. A standard output
+  // whose reader is gone is harmless: the line still goes to the log and the program goes on.
   void console(std::string_view line);
   // Called once, at a yield point, after the window was closed, the script ended or said
   // quit, or SIGTERM / SIGHUP / SIGINT arrived. It should end the program (exit()); if it
@@ -116,6 +117,7 @@ class Platform : public DeviceWaiter {
   double scriptIdleSince_ = -1;  // program time since which a finished script waits
   bool quitRequested_ = false;
   bool quitting_ = false;
+  bool consoleGone_ = false;  // standard output takes nothing more (see console)
   uint64_t presentedChange_ = ~0ull;
   double lastPresent_ = -1;
 };

@@ -34,6 +34,7 @@ class Script {
  public:
   // Parses a whole script; false with "line N: ..." in error.
   bool parse(const std::string& text, std::string& error);
+  // Reads and parses a script file; false with "PATH: ..." in error (also for a folder).
   bool load(const std::string& path, std::string& error);
 
   // Runs every line that is due at program time now: queues keys, takes shots, starts

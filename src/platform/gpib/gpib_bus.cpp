@@ -1,5 +1,5 @@
 // The simulated GPIB bus: addressing by command bytes under ATN, IFC, the data handshakes
-// with the instrument, and the traffic record with its checks.
+// with the instrument, the checks of the traffic and its record.
 #include "platform/gpib/gpib_bus.h"
 
 #include <cstdio>
@@ -74,7 +74,7 @@ void GpibBus::setAtn(bool on) {
 void GpibBus::setIfc(bool on) {
   if (on && !ifc_) {
     checkExchangeEnded();
-    events_.push_back({BusEvent::kIfc, 0});
+    record(BusEvent::kIfc, 0);
     listens_ = talks_ = false;
   }
   ifc_ = on;
@@ -94,7 +94,7 @@ bool GpibBus::offer(uint8_t byte) {
   }
   if (atn_) {
     refusalNoted_ = false;
-    events_.push_back({BusEvent::kCommand, byte});
+    record(BusEvent::kCommand, byte);
     if (byte == kUnlisten) {
       listens_ = false;
     } else if (byte == kUntalk) {
@@ -113,7 +113,7 @@ bool GpibBus::offer(uint8_t byte) {
     return false;
   }
   refusalNoted_ = false;
-  events_.push_back({BusEvent::kToDevice, byte});
+  record(BusEvent::kToDevice, byte);
   line_ += static_cast<char>(byte);
   if (byte == kCr) {
     device_->received(line_, now());
@@ -138,7 +138,7 @@ bool GpibBus::take(uint8_t& byte) {
   if (out_.empty()) return false;
   byte = static_cast<uint8_t>(out_.front());
   out_.erase(0, 1);
-  events_.push_back({BusEvent::kFromDevice, byte});
+  record(BusEvent::kFromDevice, byte);
   if (byte == kCr) {
     lineFeedDue_ = true;
   } else if (byte == kLf) {
@@ -154,8 +154,16 @@ double GpibBus::nextEventTime() {
   return device_->nextDue();
 }
 
+void GpibBus::record(BusEvent::Kind kind, uint8_t byte) {
+  if (recording_) events_.push_back({kind, byte});
+}
+
 void GpibBus::fault(std::string text) {
-  faults_.push_back(std::move(text));
+  if (faults_.size() < kKeptFaults) {
+    faults_.push_back(std::move(text));
+  } else {
+    ++faultsNotKept_;
+  }
 }
 
 std::vector<std::string> GpibBus::transcript() const {
@@ -181,6 +189,7 @@ std::vector<std::string> GpibBus::transcript() const {
 void GpibBus::clearRecord() {
   events_.clear();
   faults_.clear();
+  faultsNotKept_ = 0;
 }
 
 }  // namespace px::gpib

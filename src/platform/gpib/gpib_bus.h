@@ -1,13 +1,16 @@
 // The GPIB bus between the PC's controller chip and the instrument: the ATN and IFC lines,
-// the instrument's listen and talk addressing, the data bytes each way, and a record of the
-// traffic with the faults found in it (addressing bytes, interface clear, CR-framed lines,
-// the byte that follows a reply's CR), so that tests can assert on what went over the bus.
+// the instrument's listen and talk addressing, the data bytes each way, and the checks of
+// the traffic (addressing bytes, interface clear, CR-framed lines, the byte that follows a
+// reply's CR). The faults found are always kept, the first kKeptFaults of them; a record of
+// every byte is kept only while recording is on (tests switch it on to assert on what went
+// over the bus), since a program that runs for hours must not grow with its traffic.
 //
 // The controller pulls and pushes bytes through the handshakes (offer, take); the
 // instrument is a BusDevice at one primary address. Its GPIB interface ends every reply
 // line with CR and then LF, whatever line ending the device itself uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,19 +74,27 @@ class GpibBus {
   bool instrumentTalks() const { return talks_; }
 
   // --- the record -------------------------------------------------------------------
+  // Off at the start: events() and transcript() stay empty until it is switched on.
+  void setRecording(bool on) { recording_ = on; }
+  bool recording() const { return recording_; }
   // The chips and the card's windows report what they could not make sense of here too.
+  // The first kKeptFaults faults are kept, recording or not; later ones are only counted.
   void fault(std::string text);
+  static constexpr size_t kKeptFaults = 100;
   const std::vector<BusEvent>& events() const { return events_; }
   const std::vector<std::string>& faults() const { return faults_; }
+  size_t faultsNotKept() const { return faultsNotKept_; }
   // The traffic in words: "IFC", "LAD 7", "TAD 7", "UNL", "UNT", "CMD 14h", and runs of
   // data as "> w0;j13<CR>" (to the instrument) or "< 1.25E3<CR><LF>" (from it).
   std::vector<std::string> transcript() const;
+  // Empties the events and the faults (and their count); recording stays as it is.
   void clearRecord();
 
  private:
   void refill();
   void checkExchangeEnded();
   void noteRefused(const std::string& what);
+  void record(BusEvent::Kind kind, uint8_t byte);
 
   TimeSource now_;
   BusDevice* device_ = nullptr;
@@ -97,8 +108,10 @@ class GpibBus {
   bool lineFeedDue_ = false;   // the instrument sent a CR; its LF has not been taken yet
   bool partialNoted_ = false;  // the fault of a line without CR is recorded
   bool refusalNoted_ = false;  // a byte nobody takes is recorded once, not at every retry
+  bool recording_ = false;
   std::vector<BusEvent> events_;
   std::vector<std::string> faults_;
+  size_t faultsNotKept_ = 0;
 };
 
 // "<CR>", "<LF>", the printable characters as they are, others as "<xNN>".

@@ -92,7 +92,7 @@ void GpibCard::out(uint32_t port, uint8_t value) {
     bus_.fault("no card answers a write to port " + hex4(port) + "h");
     return;
   }
-  writes_.push_back({reg, value});
+  if (recording_) writes_.push_back({reg, value});
   upd_->write(reg, value);
 }
 
@@ -111,7 +111,7 @@ void GpibCard::writeMemory(uint32_t segment, uint32_t offset, uint8_t value) {
     bus_.fault("no card answers a write at " + hex4(segment) + ":" + hex4(offset));
     return;
   }
-  writes_.push_back({reg, value});
+  if (recording_) writes_.push_back({reg, value});
   tms_->write(reg, value);
 }
 
@@ -121,7 +121,7 @@ void GpibCard::writeMemoryWord(uint32_t segment, uint32_t offset, uint16_t value
 }
 
 int GpibCard::dosOpenDevice(std::string_view name) {
-  calls_.push_back("open " + std::string(name));
+  if (recording_) calls_.push_back("open " + std::string(name));
   const bool handler = placement_.kind == CardKind::kNiPc2 ||
                        placement_.kind == CardKind::kNiPc2a || placement_.kind == CardKind::kNiPc3;
   if (!handler || !sameNameNoCase(name, "lockin")) return -1;
@@ -130,14 +130,16 @@ int GpibCard::dosOpenDevice(std::string_view name) {
 }
 
 int GpibCard::dosIoctlRead(int handle, uint8_t* buffer, int count) {
-  calls_.push_back("ioctl " + std::to_string(count));
+  if (recording_) calls_.push_back("ioctl " + std::to_string(count));
   if (handle < 0 || handle != openHandle_ || count < 0) return -1;
   std::fill(buffer, buffer + count, uint8_t{0});  // the device's settings: none we model
   return count;
 }
 
 void GpibCard::farCall(uint32_t segment, uint32_t offset, int16_t computerAddress, int16_t word) {
-  calls_.push_back("rom " + std::to_string(computerAddress) + " " + std::to_string(word));
+  if (recording_) {
+    calls_.push_back("rom " + std::to_string(computerAddress) + " " + std::to_string(word));
+  }
   const bool rom = placement_.kind == CardKind::kCec7210 || placement_.kind == CardKind::kCec9914;
   if (!rom || offset != 0 || (segment & 0xFFFF) != (placement_.segment & 0xFFFF)) {
     bus_.fault("a far call to " + hex4(segment) + ":" + hex4(offset) + ", where no card ROM is");

@@ -2,7 +2,8 @@
 // registers in the I/O port space or in a memory window, the resident handler's DOS device
 // (National Instruments cards) and the card's ROM start-up routine (Capital Equipment
 // cards). Accesses where the card does not answer are faults of the traffic, reported to
-// the bus; every register write is kept, decoded to its register number, for the tests.
+// the bus. While recording is on (tests switch it on; it is off at the start) every register
+// write is kept, decoded to its register number, and every handler and ROM call.
 //
 //   card                       | chip     | register n (r) at
 //   ---------------------------+----------+-------------------------------------------
@@ -68,11 +69,15 @@ class GpibCard {
 
   const CardPlacement& placement() const { return placement_; }
   GpibBus& bus() { return bus_; }
+  // --- the record (empty until recording is switched on) -----------------------------
+  void setRecording(bool on) { recording_ = on; }
+  bool recording() const { return recording_; }
   const std::vector<RegisterWrite>& registerWrites() const { return writes_; }
   // The handler and ROM calls made, in words: "open lockin", "ioctl 58", "rom 21 0".
   const std::vector<std::string>& calls() const { return calls_; }
-  Tms9914a* tms9914a() { return tms_.get(); }
+  // Empties the writes and the calls; recording stays as it is.
   void clearRecord();
+  Tms9914a* tms9914a() { return tms_.get(); }
 
  private:
   int registerAtPort(uint32_t port) const;                         // -1: not this card's port
@@ -82,6 +87,7 @@ class GpibCard {
   CardPlacement placement_;
   std::unique_ptr<Upd7210> upd_;
   std::unique_ptr<Tms9914a> tms_;
+  bool recording_ = false;
   std::vector<RegisterWrite> writes_;
   std::vector<std::string> calls_;
   int openHandle_ = -1;

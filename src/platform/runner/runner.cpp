@@ -1,5 +1,5 @@
 // The shared command line and the run around a program's body: options, the script, the
-// clock, the backend, the log and the stop signals.
+// clock, the backend, the log and the signals.
 #include "platform/runner/runner.h"
 
 #include <csignal>
@@ -21,6 +21,16 @@ void installStopSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
+}
+
+// A reader that went away (a closed pipe on standard output, the log or a printer) must not
+// end the program without its shutdown: the write fails with EPIPE instead, and its caller
+// decides (the console drops its output, see Platform::console).
+void ignoreBrokenPipes() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 }  // namespace
@@ -83,6 +93,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options,
 }
 
 int runProgram(int argc, char** argv, const std::string& programName, const ProgramBody& body) {
+  ignoreBrokenPipes();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   RunOptions options;
   std::string error;

@@ -33,7 +33,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options, 
 using ProgramBody = std::function<int(Platform&)>;
 
 // Builds the platform for the options and runs the body; returns the exit code. Bad options
-// or a script that does not parse end with a message on standard error and code 2.
+// or a script that cannot be read or does not parse end with a message on standard error and
+// code 2. SIGPIPE is ignored from the start: a closed standard output never ends the run.
 int runProgram(int argc, char** argv, const std::string& programName, const ProgramBody& body);
 
 }  // namespace px
