@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 namespace px {
 namespace {
 
@@ -32,24 +34,21 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 // the folder for the test's length.
 class DosServicesTest : public ::testing::Test {
  protected:
+  testing::TempFolder folder_{"dos_services"};
   DosServicesTest()
-      : root(fs::temp_directory_path() / ("dos_test_" + std::to_string(::getpid()))),
+      : root(folder_.path()),
         clock(makeVirtualClock({2026, 12, 30, 9, 0, 0, 0})),
         dos(*clock, [this](const char* name) -> const char* {
           auto it = env.find(name);
           return it == env.end() ? nullptr : it->second.c_str();
         }) {
-    fs::remove_all(root);
     fs::create_directories(root / "work");
     fs::create_directories(root / "b");
     saved = fs::current_path();
     fs::current_path(root / "work");
     env["PX730_DRIVE_B"] = (root / "b").string();
   }
-  ~DosServicesTest() override {
-    fs::current_path(saved);
-    fs::remove_all(root);
-  }
+  ~DosServicesTest() override { fs::current_path(saved); }
   std::vector<std::string> catalogue(const std::string& pattern) {
     std::vector<std::string> names;
     FindEntry e;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 namespace px {
 namespace {
 
@@ -20,8 +22,8 @@ TEST(EventLogTest, QuotesNonPrintablesAsHex) {
 }
 
 TEST(EventLogTest, WritesProgramTimeWithThreeDecimalsAndFlushesEachLine) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("event_log_test_" + std::to_string(::getpid()) + ".log");
+  testing::TempFolder folder("event_log");
+  const auto path = folder / "run.log";
   const auto clock = makeVirtualClock({2026, 12, 30, 9, 0, 0, 0});
   EventLog log(*clock);
   log.write("beep");  // not open: nothing, no crash

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace px {
 namespace {
 
@@ -131,12 +133,8 @@ ToolRun runFontEmbed(const std::filesystem::path& f14, const std::filesystem::pa
 
 class FontEmbed : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("font_embed_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  testing::TempFolder folder_{"font_embed"};
+  std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(FontEmbed, RefusesAFontWithoutTheGraphicCharacters) {

@@ -128,6 +128,8 @@ class GpibRig {
         bus([this] { return platform_->clock().now(); }),
         card(bus, c.card) {
     bus.attach(&device, instrumentAddress);
+    bus.setRecording(true);
+    card.setRecording(true);
     LinkConfig& link = p.link;
     link.transportSelector = c.kind == TransportKind::kNiGpib    ? 2
                              : c.kind == TransportKind::kCec9914 ? 3

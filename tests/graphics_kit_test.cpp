@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "support/temp_folder.h"
 
 namespace px {
 namespace {
@@ -666,9 +667,8 @@ TEST(Png, WritesAnRgbPictureOfTheFramebuffer) {
   ASSERT_EQ(kit.StartGraphics(-kEga), 0);
   kit.SetPenColor(12);
   kit.DrawDot(5, 3);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("kit_png_" + std::to_string(getpid()) + ".png"))
-          .string();
+  testing::TempFolder folder("kit_png");
+  const std::string path = (folder / "kit.png").string();
   std::string error;
   ASSERT_TRUE(writePng(kit.framebuffer(), path, error)) << error;
   std::ifstream f(path, std::ios::binary);

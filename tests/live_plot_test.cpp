@@ -325,8 +325,8 @@ TEST(ScrollKey, LeftMovesThePictureAndDrawsTheIncomingSamples) {
   stoppedScan(fresh, 2000, 404);
   EXPECT_EQ(s.pixels(), fresh.pixels());
 
-  const std::filesystem::path shot =
-      std::filesystem::temp_directory_path() / "live_plot_scrolled.png";
+  testing::TempFolder folder("live_plot");
+  const std::filesystem::path shot = folder / "scrolled.png";
   std::string error;
   EXPECT_TRUE(writePng(s.fb(), shot.string(), error)) << error;
 }

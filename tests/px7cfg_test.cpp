@@ -1,6 +1,6 @@
 // PX7CFG: the number entry's conversion, the drawn texts and diagram (pixels on a kit of
 // its own), and scripted runs of the built program checked by the file it leaves, its
-// console lines and its event log.
+// console lines, its event log and its screen, and by PX730 starting on that file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "config_tool/dialogue_widgets.h"
 #include "config_tool/path_diagram.h"
 #include "config_tool/screen_text.h"
+#include "support/png_reader.h"
 #include "support/run_program.h"
 
 namespace px {
@@ -185,9 +186,9 @@ class Px7cfgRun : public ::testing::Test {
     args = Lines{"--script", "run.script", "--log", "run.log"} + args;
     return testing::runProgram("px7cfg", args, folder_.path());
   }
-  std::vector<LogEvent> log() const {
+  std::vector<LogEvent> log(const std::string& name = "run.log") const {
     std::vector<LogEvent> events;
-    std::istringstream in(folder_.read("run.log"));
+    std::istringstream in(folder_.read(name));
     std::string line;
     while (std::getline(in, line)) {
       const size_t space = line.find(' ');
@@ -440,6 +441,219 @@ TEST_F(Px7cfgRun, GivenAnInvalidAddressThenASecondPassesBeforeTheNextKeyIsTaken)
   ASSERT_GE(retryKey, 0);
   EXPECT_GE(retryKey - invalidBeep, 1.0);
 }
+
+// --- refused entries --------------------------------------------------------------------
+
+// The colour at a drawing-space position on the 640 x 350 default adaptor.
+uint32_t egaAt(const testing::Picture& p, int x, int y) {
+  return p.at(x * 640 / 720, y * 350 / 348);
+}
+
+bool anyWhiteIn(const testing::Picture& p, int left, int top, int right, int bottom) {
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (egaAt(p, x, y) == 0xFFFFFF) return true;
+  return false;
+}
+
+struct RefusalCase {
+  const char* name;
+  Lines toPrompt;   // from the start to the entry in question
+  const char* bad;  // refused
+  char good;        // one character, typed at once after the bad entry
+  Lines rest;       // from the good entry's Enter to the file
+  int entryX, y;
+  int invalidX;  // where "Invalid" goes
+  int labelX;    // the prompt's text left of the entry (14 characters)
+  std::string record1, record2;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Px7cfgRefusal : public Px7cfgRun, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The card type and both addresses refuse alike: a beep, "Invalid", a second in which no
+// key is taken, then the prompt again with a field cleared for the next entry.
+TEST_P(Px7cfgRefusal, GivenAValueTheFileCannotTakeThenInvalidShowsAndThePromptComesAgain) {
+  const RefusalCase& c = GetParam();
+  const testing::RunResult r =
+      run(kStart + c.toPrompt +
+          Lines{"wait 1", std::string("type ") + c.bad, "key Enter", std::string("type ") + c.good,
+                "wait 0.5", "shot during.png", "wait 1", "shot after.png", "key Enter"} +
+          c.rest + kDriveA);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(folder_.read("PX730.CFG"), c.record1 + c.record2 + kColors);
+
+  // At 1 s the program waits at the prompt: the first beep from then on is the refusal's.
+  double refusal = -1, nextKey = -1;
+  for (const LogEvent& e : log()) {
+    if (refusal < 0 && e.seconds >= 1.0 && e.what == "beep") refusal = e.seconds;
+    if (refusal >= 0 && nextKey < 0 && e.what.rfind("key ", 0) == 0) nextKey = e.seconds;
+  }
+  ASSERT_GE(refusal, 0) << "no beep for the refused entry";
+  ASSERT_GE(nextKey, 0);
+  EXPECT_GE(nextKey - refusal, 1.0);
+
+  testing::Picture during, after;
+  ASSERT_TRUE(testing::readPicture((folder_ / "during.png").string(), during));
+  ASSERT_TRUE(testing::readPicture((folder_ / "after.png").string(), after));
+  const int x = c.entryX, y = c.y, top = y - 10, bottom = y + 2;
+  // "Invalid" is seven cells: where it covers the typed text, the seventh cell holds its
+  // "d"; where it covers the prompt, the cells change from what they show afterwards.
+  const int ix = c.invalidX;
+  EXPECT_TRUE(anyWhiteIn(during, ix + 55, top, ix + 61, bottom)) << "Invalid";
+  bool changed = false;
+  for (int py = top; py <= bottom; ++py)
+    for (int px = ix; px <= ix + 62; ++px) changed |= egaAt(during, px, py) != egaAt(after, px, py);
+  EXPECT_TRUE(changed) << "Invalid";
+  // Afterwards the field holds the good character (first cell) and the cursor (second).
+  EXPECT_TRUE(anyWhiteIn(after, x + 1, top, x + 7, bottom)) << "the new entry's character";
+  EXPECT_FALSE(anyWhiteIn(after, x + 19, top, x + 62, bottom)) << "the rest of the field blank";
+  EXPECT_TRUE(anyWhiteIn(after, c.labelX, top, c.labelX + 120, bottom)) << "the prompt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, Px7cfgRefusal,
+    ::testing::Values(RefusalCase{"CardTypeBelowMinus9999",
+                                  {"key Down", "key Enter"},
+                                  "-10000",
+                                  '1',
+                                  answer("7"),
+                                  490,
+                                  140,
+                                  490,
+                                  360,
+                                  "    2    0   71   39A\r\n",
+                                  "49152  696  737    1\r\n"},
+                      RefusalCase{"ComputerAddress31",
+                                  Lines{"key Down x2", "key Enter"} + answer("0"), "31", '5',
+                                  answer("7"), 640, 210, 640, 510, "    3    5   71   39A\r\n",
+                                  kRecord2},
+                      RefusalCase{"LockinAddress0",
+                                  Lines{"key Down x2", "key Enter"} + answer("0") + answer("5"),
+                                  "0",
+                                  '9',
+                                  {},
+                                  190,
+                                  210,
+                                  60,
+                                  60,
+                                  "    3    5   73   41A\r\n",
+                                  kRecord2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the written file read back by PX730 ---------------------------------------------------
+
+// The fields right-aligned in five columns each.
+std::string fields(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) {
+    const std::string digits = std::to_string(v);
+    out += std::string(digits.size() < 5 ? 5 - digits.size() : 0, ' ') + digits;
+  }
+  return out;
+}
+
+Lines answers(std::initializer_list<const char*> typed) {
+  Lines lines;
+  for (const char* t : typed) lines = lines + answer(t);
+  return lines;
+}
+
+const Lines kNational = {"key Down", "key Enter"};
+const Lines kCapital = {"key Down x2", "key Enter"};
+
+struct RoundTripCase {
+  const char* name;
+  Lines dialogue;  // from the path screen to the drive
+  int selector;
+  int computerAddress;
+  int lockinAddress;  // 0: no GPIB
+  int niPortBase;
+  int niCardType;
+  char drive;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Px7cfgRoundTrip : public Px7cfgRun, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// Whatever PX7CFG takes at a prompt, PX730 reads back from the file: it starts on it,
+// greets the simulated lock-in over the card it names and ends normally.
+TEST_P(Px7cfgRoundTrip, GivenTheTakenAnswersThenPx730ReadsTheFileAndGreetsTheLockin) {
+  const RoundTripCase& c = GetParam();
+  const testing::RunResult written = run(kStart + c.dialogue);
+  ASSERT_EQ(written.status, 0) << written.output;
+  const int talk = c.lockinAddress == 0 ? 0 : 64 + c.lockinAddress;
+  const int listen = c.lockinAddress == 0 ? 0 : 32 + c.lockinAddress;
+  EXPECT_EQ(folder_.read("PX730.CFG"),
+            fields({c.selector, c.computerAddress, talk, listen}) + std::string(1, c.drive) +
+                "\r\n" + fields({49152, 696, c.niPortBase, c.niCardType}) + "\r\n" + kColors);
+
+  // Past the greeting (the simulated instrument takes its time to answer), then the end.
+  folder_.write("px730.script", "wait 0.5\nquit\n");
+  const testing::RunResult started = testing::runProgram(
+      "px730", {"--script", "px730.script", "--log", "px730.log"}, folder_.path());
+  EXPECT_EQ(started.status, 0) << started.output;
+  EXPECT_EQ(started.output.find("PX730.CFG"), std::string::npos) << started.output;
+  EXPECT_NE(started.output.find("End of PX730 Program"), std::string::npos) << started.output;
+  // The greeting's last command, then the lock-in's answer.
+  std::vector<std::string> link;
+  for (const LogEvent& e : log("px730.log"))
+    if (e.what.rfind("send ", 0) == 0 || e.what.rfind("reply ", 0) == 0) link.push_back(e.what);
+  const auto greeting = std::find(link.begin(), link.end(), "send \"b\"");
+  ASSERT_NE(greeting, link.end()) << folder_.read("px730.log");
+  ASSERT_NE(greeting + 1, link.end()) << folder_.read("px730.log");
+  EXPECT_EQ(greeting[1], "reply \"0\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Px7cfgRoundTrip,
+    ::testing::Values(
+        // The card type: refused below -9999 (also when an empty entry keeps the refused
+        // value, or typed with an exponent), taken from -9999 (truncated from -9999.9) up to
+        // the 16-bit 32767; types without a card of their own have no port base.
+        RoundTripCase{"CardTypeMinus10000ThenPc3",
+                      kNational + answers({"-10000", "2", "7"}) + kDriveA, 2, 0, 7, 640, 2, 'A'},
+        RoundTripCase{"CardTypeMinus32768ThenEmptyThenPc2a",
+                      kNational + answers({"-32768", "", "1", "7"}) + kDriveC, 2, 0, 7, 737, 1,
+                      'C'},
+        RoundTripCase{"CardTypeMinus1E4ThenMinus9999Point9",
+                      kNational + answers({"-1E4", "-9999.9", "7"}) + kDriveA, 2, 0, 7, 0, -9999,
+                      'A'},
+        RoundTripCase{"CardTypeMinus9999", kNational + answers({"-9999", "30"}) + kDriveA, 2, 0, 30,
+                      0, -9999, 'A'},
+        RoundTripCase{"CardTypeMinus500", kNational + answers({"-500", "7"}) + kDriveA, 2, 0, 7, 0,
+                      -500, 'A'},
+        RoundTripCase{"CardTypeMinus1", kNational + answers({"-1", "7"}) + kDriveA, 2, 0, 7, 0, -1,
+                      'A'},
+        RoundTripCase{"CardTypePc2", kNational + answers({"0", "1"}) + kDriveA, 2, 0, 1, 696, 0,
+                      'A'},
+        RoundTripCase{"CardTypePc2a", kNational + answers({"1", "7"}) + kDriveA, 2, 0, 7, 737, 1,
+                      'A'},
+        RoundTripCase{"CardTypePc3", kNational + answers({"2", "7"}) + kDriveA, 2, 0, 7, 640, 2,
+                      'A'},
+        RoundTripCase{"CardType3", kNational + answers({"3", "7"}) + kDriveA, 2, 0, 7, 0, 3, 'A'},
+        RoundTripCase{"CardType10000", kNational + answers({"10000", "7"}) + kDriveA, 2, 0, 7, 0,
+                      10000, 'A'},
+        RoundTripCase{"CardType32767", kNational + answers({"32767", "7"}) + kDriveD, 2, 0, 7, 0,
+                      32767, 'D'},
+        // The addresses: the computer's 0..30, the lock-in's 1..30.
+        RoundTripCase{"ComputerMinus1Then0", kCapital + answers({"0", "-1", "0", "1"}) + kDriveA, 3,
+                      0, 1, 0, 0, 'A'},
+        RoundTripCase{"Computer31Then30", kCapital + answers({"1", "31", "30", "30"}) + kDriveB, 5,
+                      30, 30, 0, 0, 'B'},
+        RoundTripCase{"Lockin0And31Then1",
+                      kCapital + answers({"0", "12", "0", "31", "1"}) + kDriveA, 3, 12, 1, 0, 0,
+                      'A'},
+        RoundTripCase{"Lockin31Then30OnTheNationalCard",
+                      kNational + answers({"0", "31", "30"}) + kDriveA, 2, 0, 30, 696, 0, 'A'},
+        RoundTripCase{"Demonstration", Lines{"key F1", "key Enter"} + kDriveD, 4, 0, 0, 0, 0, 'D'}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Screens taken every 50 ms while the number entry waits: the cursor alternates about
 // eight times a second.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace px {
 namespace {

@@ -204,9 +204,6 @@ TEST(SelectY, PanelShowsSelectedItemsInverseAndMovesTheMarker) {
     // The instruction lines.
     EXPECT_GT(s.count(s.textRow(27, 27 + 9 * 34, 285), fg), 0);
     EXPECT_GT(s.count(s.textRow(90, 90 + 9 * 20, 305), fg), 0);
-    std::string error;
-    const auto shot = std::filesystem::temp_directory_path() / "select_y_panel.png";
-    EXPECT_TRUE(writePng(s.fb(), shot.string(), error)) << error;
     s.press("Left");  // wraps to item 10
   });
   s.when(5, [&] {

@@ -10,6 +10,8 @@ namespace {
 
 constexpr Rect kComputerAddressBox{500, 195, 704, 215};
 constexpr Rect kLockinAddressBox{50, 195, 254, 215};
+// The card type's prompt line, with room for the whole entry field.
+constexpr Rect kCardTypeLine{360, 125, 719, 145};
 constexpr Rect kDriveBox{440, 275, 710, 295};
 constexpr int kDriveX[4] = {600, 630, 660, 690};
 constexpr int kDriveY = 290;
@@ -72,6 +74,14 @@ bool ConfigDialogue::enter(int x, int y, int16_t& value, bool escEnds) {
   const EntryOutcome outcome =
       enterNumber(platform_, x, y, colors_.normal, colors_.background, value);
   return !(escEnds && outcome == EntryOutcome::kCancelled);
+}
+
+void ConfigDialogue::refuseEntry(int x, int y, const Rect& area) {
+  platform_.Beep();
+  text_.draw(x, y, "Invalid");
+  pauseSeconds(platform_, 1.0);
+  kit_.SetBackColor(colors_.background);
+  kit_.EraseRect(area);
 }
 
 bool ConfigDialogue::titleScreen() {
@@ -153,8 +163,14 @@ bool ConfigDialogue::nationalScreens() {
   clearTextArea();
   text_.drawCentred(360, 90, "Type of National Card:");
   text_.drawCentred(360, 110, "(0) PC2  (1) PC2A  (2) PC3");
-  text_.draw(360, 140, "Enter 0,1,2 =>");
-  enter(490, 140, config_.niCardType, false);
+  // Any type is taken (those without a card of their own mean the PC3), as long as the
+  // file's field can hold it.
+  for (;;) {
+    text_.draw(360, 140, "Enter 0,1,2 =>");
+    enter(490, 140, config_.niCardType, false);
+    if (fitsConfigField(config_.niCardType)) break;
+    refuseEntry(490, 140, kCardTypeLine);
+  }
   config_.niPortBase = niPortBaseFor(config_.niCardType);
 
   clearTextArea();
@@ -186,11 +202,7 @@ bool ConfigDialogue::computerAddressEntry() {
     text_.draw(510, 210, "GPIB Address =");
     if (!enter(640, 210, config_.computerAddress, true)) return false;
     if (config_.computerAddress >= 0 && config_.computerAddress <= 30) return true;
-    platform_.Beep();
-    text_.draw(640, 210, "Invalid");
-    pauseSeconds(platform_, 1.0);
-    kit_.SetBackColor(colors_.background);
-    kit_.EraseRect(kComputerAddressBox);
+    refuseEntry(640, 210, kComputerAddressBox);
   }
 }
 
@@ -201,11 +213,7 @@ bool ConfigDialogue::lockinAddressEntry(int promptY) {
     text_.draw(60, 210, "GPIB Address =");
     if (!enter(190, 210, lockinAddress_, true)) return false;
     if (lockinAddress_ >= 1 && lockinAddress_ <= 30) break;
-    platform_.Beep();
-    text_.draw(60, 210, "Invalid");
-    pauseSeconds(platform_, 1.0);
-    kit_.SetBackColor(colors_.background);
-    kit_.EraseRect(kLockinAddressBox);
+    refuseEntry(60, 210, kLockinAddressBox);
   }
   config_.lockinListenAddress = static_cast<int16_t>(32 + lockinAddress_);
   config_.lockinTalkAddress = static_cast<int16_t>(64 + lockinAddress_);

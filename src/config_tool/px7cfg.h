@@ -55,6 +55,9 @@ class ConfigDialogue {
   void drawBox(const Rect& box);
   // The number entry in the normal colours; false when Esc cancelled it and escEnds.
   bool enter(int x, int y, int16_t& value, bool escEnds);
+  // Refuses an entered value: beep, "Invalid" where it was typed, a second's pause, and
+  // the area erased for the next try.
+  void refuseEntry(int x, int y, const Rect& area);
 
   Platform& platform_;
   GraphicsKit& kit_;

@@ -38,6 +38,12 @@ bool parseConfigFile(std::string_view bytes, LinkConfig& config, std::string& er
 
 // --- writing ----------------------------------------------------------------------------------
 
+// Whether an integer can be written into a field of the file: five columns hold -9999 up
+// to 99999, and a value beyond comes out as "*****", which no reader takes back.
+constexpr bool fitsConfigField(int32_t value) {
+  return value >= -9999 && value <= 99999;
+}
+
 // The colour table PX7CFG writes: 0 1 1 1 1 when the display has one colour (highest
 // colour number 1), else 0 15 10 11 14.
 std::array<int16_t, 5> configColorTable(int highestColor);

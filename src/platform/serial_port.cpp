@@ -38,6 +38,10 @@ bool applyLineSettings(int fd) {
   return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+void dropLineBytes(int fd) {
+  tcflush(fd, TCIOFLUSH);
+}
+
 int openPseudoTerminal(std::string& slavePath, std::string& error) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) {

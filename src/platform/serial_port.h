@@ -22,6 +22,10 @@ bool applyLineSettings(int fd);
 // non-blocking master descriptor and the other side's path, or -1 with a reason.
 int openPseudoTerminal(std::string& slavePath, std::string& error);
 
+// Drops whatever the line holds in both directions: bytes received and not yet read, and
+// bytes written and not yet sent.
+void dropLineBytes(int fd);
+
 // Opens a serial device for the simulated instrument's side of a line: non-blocking, in the
 // line settings, pending bytes dropped. Returns the descriptor, or -1 with a reason.
 int openLineDevice(const std::string& path, std::string& error);

@@ -2,13 +2,14 @@
 #include "sim/line_loop.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "platform/serial_port.h"
 
 namespace px::sim {
 
@@ -49,7 +50,7 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
     // read), so that whoever opens the line next meets none of it.
     server.reset();
     outbox.clear();
-    tcflush(fd, TCIOFLUSH);
+    dropLineBytes(fd);
     hungUp = true;
     return true;
   };
