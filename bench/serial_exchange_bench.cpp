@@ -13,6 +13,7 @@
 
 #include "core/program.h"
 #include "link/serial_transport.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/la320sim_process.h"
 

@@ -46,8 +46,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-printf '    4    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n' \
-  >"$work/PX730.CFG"
+cp "$top/tests/data/px730/demo.cfg" "$work/PX730.CFG"
 
 # --- 1: the scripted scan ------------------------------------------------------------------
 # Past the title and the demonstration notice; Scale X: keep the window, rate up to 20 Hz;

@@ -9,7 +9,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$top" -B "$top/build/run" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX730_TESTS=OFF >/dev/null
 cmake --build "$top/build/run" -j"$(nproc)"
 if [ ! -e PX730.CFG ]; then
-  printf '    4    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n' >PX730.CFG
+  cp "$top/tests/data/px730/demo.cfg" PX730.CFG
   echo "run.sh: wrote PX730.CFG for the demonstration instrument (data drive C)"
 fi
 exec "$top/build/run/px730" "$@"

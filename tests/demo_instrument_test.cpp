@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "link/lockin_link.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 
 namespace px {

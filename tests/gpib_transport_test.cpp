@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "support/event_log.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 
 namespace px {
 namespace {
@@ -112,11 +113,7 @@ const CardCase kCards[] = {
      {"rom 21 0"}},
 };
 
-std::unique_ptr<Platform> makeTestPlatform() {
-  return std::make_unique<Platform>("px730", "",
-                                    makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0}),
-                                    makeHeadlessBackend(), nullptr);
-}
+using testing::makeTestPlatform;
 
 // The PC with one card, the bus and the instrument, and a program whose configuration
 // names that card.

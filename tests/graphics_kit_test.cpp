@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/png_writer.h"
 #include "support/temp_folder.h"
 
 namespace px {

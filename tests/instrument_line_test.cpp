@@ -1,6 +1,7 @@
-// The line a configuration names: the transport for each selector with its device and time
-// bound from the settings, the demonstration instrument, a device that cannot be opened, and
-// the simulated LA320 behind the emulated GPIB card, which takes its time to answer.
+// The line a configuration names: the transport for each selector (the selector's kind is
+// the link's, tested there) with its device and time bound from the settings, the demonstration
+// instrument, a device that cannot be opened, and the simulated LA320 behind the emulated GPIB
+// card, which takes its time to answer.
 #include "app/instrument_line.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,12 @@
 #include "platform/gpib/gpib_bus.h"
 #include "platform/gpib/gpib_card.h"
 #include "platform/platform.h"
+#include "support/test_platform.h"
 
 namespace px {
 namespace {
 
-std::unique_ptr<Platform> makeTestPlatform() {
-  return std::make_unique<Platform>("px730", "",
-                                    makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0}),
-                                    makeHeadlessBackend(), nullptr);
-}
+using testing::makeTestPlatform;
 
 // Sets an environment variable for the life of the object, then puts it back.
 class ScopedEnv {
@@ -48,18 +46,6 @@ class ScopedEnv {
   bool had_ = false;
   std::string old_;
 };
-
-TEST(InstrumentLine, SelectorsOutsideOneToSixAreComTwo) {
-  const std::pair<int, TransportKind> cases[] = {
-      {1, TransportKind::kCom1},     {2, TransportKind::kNiGpib},  {3, TransportKind::kCec9914},
-      {4, TransportKind::kDemo},     {5, TransportKind::kCec7210}, {6, TransportKind::kCom2},
-      {0, TransportKind::kCom2},     {7, TransportKind::kCom2},    {-1, TransportKind::kCom2},
-      {32767, TransportKind::kCom2},
-  };
-  for (const auto& [selector, kind] : cases) {
-    EXPECT_EQ(transportKindFor(selector), kind) << selector;
-  }
-}
 
 TEST(InstrumentLine, TheDemonstrationNeedsNoDevice) {
   auto platform = makeTestPlatform();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "link/lockin_link.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "support/event_log.h"
@@ -77,17 +79,27 @@ std::vector<std::string> consoleTail(const std::vector<LogEvent>& events) {
   return out;
 }
 
-TEST(LinkLostDeathTest, BeepsFiveTimesTellsTheUserAndEndsWithStatusOne) {
+// Runs body on a fresh rig in a child process, which the lost link must end with status 1;
+// returns the child's log.
+std::vector<LogEvent> runUntilLost(const std::function<void(LostRig&)>& body,
+                                   const std::string& scriptText = "") {
   testing::TempFolder folder("link_lost");
   const auto log = folder / "run.log";
   EXPECT_EXIT(
       {
-        LostRig rig(log);
-        installTimerHooks(rig.p);
-        LinkLost(rig.p);
+        LostRig rig(log, scriptText);
+        body(rig);
+        std::exit(5);  // not reached: the lost link ends the program
       },
       ::testing::ExitedWithCode(1), "");
-  const auto events = testing::readLogEvents(log);
+  return testing::readLogEvents(log);
+}
+
+TEST(LinkLostDeathTest, BeepsFiveTimesTellsTheUserAndEndsWithStatusOne) {
+  const auto events = runUntilLost([](LostRig& rig) {
+    installTimerHooks(rig.p);
+    LinkLost(rig.p);
+  });
   int beeps = 0;
   double firstBeep = -1, firstConsole = -1;
   for (const auto& e : events) {
@@ -101,17 +113,13 @@ TEST(LinkLostDeathTest, BeepsFiveTimesTellsTheUserAndEndsWithStatusOne) {
 }
 
 TEST(LinkLostDeathTest, AStopAskedForDuringTheBeepsStillTellsTheLossAndEndsWithStatusOne) {
-  testing::TempFolder folder("link_lost");
-  const auto log = folder / "run.log";
   // The script asks for the end (as a closed window or SIGTERM does) 0.5 s in.
-  EXPECT_EXIT(
-      {
-        LostRig rig(log, "wait 0.5\nquit\n");
+  const auto events = runUntilLost(
+      [](LostRig& rig) {
         installTimerHooks(rig.p);
         LinkLost(rig.p);
       },
-      ::testing::ExitedWithCode(1), "");
-  const auto events = testing::readLogEvents(log);
+      "wait 0.5\nquit\n");
   EXPECT_EQ(consoleTail(events), kLostText);
   for (const auto& e : events) {
     EXPECT_NE(e.text, "console End of PX730 Program");
@@ -122,41 +130,28 @@ TEST(LinkLostDeathTest, AStopAskedForDuringTheBeepsStillTellsTheLossAndEndsWithS
 }
 
 TEST(LinkLostDeathTest, AtTheGreetingNothingIsSentAfterTheLoss) {
-  testing::TempFolder folder("link_lost");
-  const auto log = folder / "run.log";
-  EXPECT_EXIT(
-      {
-        LostRig rig(log);
-        rig.line.loseAt = "b";
-        rig.line.loseAtRead = true;
-        greetLockin(rig.p);
-        std::exit(5);  // not reached
-      },
-      ::testing::ExitedWithCode(1), "");
-  const auto events = testing::readLogEvents(log);
+  const auto events = runUntilLost([](LostRig& rig) {
+    rig.line.loseAt = "b";
+    rig.line.loseAtRead = true;
+    greetLockin(rig.p);
+  });
   EXPECT_EQ(sendsOf(events), (std::vector<std::string>{"", "", "w0;j13", "b"}));
   EXPECT_EQ(consoleTail(events), kLostText);
 }
 
 TEST(LinkLostDeathTest, InsideTheRelRefreshTheOffsetReadEndsAndS0IsNeverSent) {
-  testing::TempFolder folder("link_lost");
-  const auto log = folder / "run.log";
-  EXPECT_EXIT(
-      {
-        LostRig rig(log);
-        // The setup screen's refresh, which follows Rel with the offset reading.
-        LockinState& l = rig.p.lockin;
-        l.panelMode = 2;
-        l.rel = 2;
-        l.changed[kFieldRel] = 1;
-        l.refreshIndex = 13;
-        rig.line.loseAt = "q";
-        rig.line.loseAtRead = true;
-        installTimerHooks(rig.p);
-        mainLoop(rig.p);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const auto events = testing::readLogEvents(log);
+  const auto events = runUntilLost([](LostRig& rig) {
+    // The setup screen's refresh, which follows Rel with the offset reading.
+    LockinState& l = rig.p.lockin;
+    l.panelMode = 2;
+    l.rel = 2;
+    l.changed[kFieldRel] = 1;
+    l.refreshIndex = 13;
+    rig.line.loseAt = "q";
+    rig.line.loseAtRead = true;
+    installTimerHooks(rig.p);
+    mainLoop(rig.p);
+  });
   const auto sends = sendsOf(events);
   ASSERT_GE(sends.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(sends.end() - 2, sends.end()),
@@ -166,26 +161,20 @@ TEST(LinkLostDeathTest, InsideTheRelRefreshTheOffsetReadEndsAndS0IsNeverSent) {
 }
 
 TEST(LinkLostDeathTest, InsideASettlingWaitTheQuadratureIsNeverSwitchedBack) {
-  testing::TempFolder folder("link_lost");
-  const auto log = folder / "run.log";
-  EXPECT_EXIT(
-      {
-        LostRig rig(log);
-        TraceStore& t = rig.p.store;
-        t.quantity.fill(kEmpty);
-        t.quantity[0] = 0;
-        t.quantity[1] = kMagnitude;
-        t.quantityTrace.fill(0);
-        t.quantityTrace[kMagnitude] = 1;
-        rig.p.scan.quadratureScan = 1;
-        rig.line.loseAt = "y3";  // the settling status never comes
-        rig.line.loseAtRead = true;
-        installTimerHooks(rig.p);
-        runStop(rig.p);
-        mainLoop(rig.p);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const auto events = testing::readLogEvents(log);
+  const auto events = runUntilLost([](LostRig& rig) {
+    TraceStore& t = rig.p.store;
+    t.quantity.fill(kEmpty);
+    t.quantity[0] = 0;
+    t.quantity[1] = kMagnitude;
+    t.quantityTrace.fill(0);
+    t.quantityTrace[kMagnitude] = 1;
+    rig.p.scan.quadratureScan = 1;
+    rig.line.loseAt = "y3";  // the settling status never comes
+    rig.line.loseAtRead = true;
+    installTimerHooks(rig.p);
+    runStop(rig.p);
+    mainLoop(rig.p);
+  });
   const auto sends = sendsOf(events);
   ASSERT_GE(sends.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(sends.end() - 3, sends.end()),

@@ -13,7 +13,9 @@
 
 #include "display/axes.h"
 #include "display/status_area.h"
+#include "platform/png_writer.h"
 #include "support/screen_fixture.h"
+#include "support/temp_folder.h"
 
 namespace px {
 namespace {

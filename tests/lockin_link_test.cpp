@@ -15,15 +15,12 @@
 #include "support/event_log.h"
 #include "support/fake_transport.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 
 namespace px {
 namespace {
 
-std::unique_ptr<Platform> makeTestPlatform() {
-  return std::make_unique<Platform>("px730", "",
-                                    makeVirtualClock(CivilTime{2026, 12, 30, 9, 0, 0, 0}),
-                                    makeHeadlessBackend(), nullptr);
-}
+using testing::makeTestPlatform;
 
 class LinkTest : public ::testing::Test {
  protected:

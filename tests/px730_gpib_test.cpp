@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/background_program.h"
 #include "support/event_log.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
@@ -102,6 +103,76 @@ TEST_P(Px730Gpib, GreetsTheSimulatedLockinShowsTheMainScreenAndScans) {
   EXPECT_EQ(egaAt(main, 2, 252), kMagenta) << "logo box";
   EXPECT_FALSE(anyIn(main, 50, 48, 669, 212, kWhite)) << "no notice over the empty plot";
   EXPECT_TRUE(anyIn(scan, 50, 48, 669, 212, kLightGreen)) << "trace 1 drawn";
+}
+
+// The program time of the log's last line (the log is flushed line by line).
+double lastLogTime(const TempFolder& folder) {
+  const std::string log = folder.read("run.log");
+  const size_t end = log.find_last_of('\n', log.size() >= 2 ? log.size() - 2 : 0);
+  const std::string last = log.substr(end == std::string::npos ? 0 : end + 1);
+  return last.empty() ? 0 : std::atof(last.c_str());
+}
+
+// Magnitude recorded: every sample waits for the instrument to settle, polling "y3" over the
+// bus, which takes the instrument's time to answer. Program time goes on (the samples come
+// at least the raised interval apart), and a stop signal ends the run at once.
+TEST_P(Px730Gpib, AMagnitudeScanSamplesOnItsRaisedIntervalAndAStopSignalEndsItAtOnce) {
+  TempFolder folder("px730_gpib_mag");
+  folder.write("PX730.CFG", GetParam().config + kColours);
+  // Select Y: magnitude (the first item) beside the output; Run, and <CR> for the box that
+  // says the interval was raised.
+  folder.write("run.script",
+               "wait 3.5\nkey F3\nkey Up\nkey Enter\nwait 0.5\nkey F1\nwait 1\nkey Enter\n"
+               "wait 3600\n");
+  testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                   folder.path());
+  ASSERT_TRUE(px730.started());
+  const auto samples = [&] { return testing::loggedSamples(logLines(folder)); };
+  ASSERT_TRUE(px730.waitUntil([&] { return samples().size() >= 5; }, 60)) << px730.output();
+  px730.signal(SIGTERM);
+  EXPECT_EQ(px730.waitForExit(5), 0) << "SIGTERM is served inside the settling waits";
+  EXPECT_NE(px730.output().find("End of PX730 Program"), std::string::npos) << px730.output();
+
+  // The simulated LA320 starts at TC1 0.1 s and TC2 none: the settling wait is
+  // floor(180 * 0.1 + 0.5) + 1 = 19 ticks, so the interval rises to the first rate of at
+  // least 20 ticks, 21.
+  const auto taken = samples();
+  ASSERT_GE(taken.size(), 5u);
+  for (size_t i = 1; i < taken.size(); ++i) {
+    EXPECT_GE(taken[i].ticks - taken[i - 1].ticks, 21) << "sample " << i + 1;
+    EXPECT_GT(taken[i].time, taken[i - 1].time) << "program time goes on";
+    EXPECT_GT(std::atof(taken[i].v2.c_str()), 0.0) << "a magnitude";
+  }
+}
+
+// An hour of program time on the emulated bus (a scan until the memory is full, then the
+// status poll) leaves the program's memory where it was after the first minutes: nothing
+// about the traffic is kept.
+TEST_P(Px730Gpib, AnHourOnTheBusLeavesTheMemoryFlat) {
+  TempFolder folder("px730_gpib_hour");
+  folder.write("PX730.CFG", GetParam().config + kColours);
+  folder.write("run.script", "wait 3.5\nkey F1\nwait 7200\n");
+  // Freed memory is handed back at once, so that the resident size shows what is kept.
+  testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                   folder.path(), {"ASAN_OPTIONS=quarantine_size_mb=0"});
+  ASSERT_TRUE(px730.started());
+  long early = -1, late = -1;
+  ASSERT_TRUE(px730.waitUntil(
+      [&] {
+        const double t = lastLogTime(folder);
+        if (early < 0 && t >= 600) early = px730.statusKb("VmHWM");
+        if (t >= 3600) late = px730.statusKb("VmHWM");
+        return late >= 0;
+      },
+      240))
+      << "an hour of program time did not pass";
+  px730.signal(SIGTERM);
+  EXPECT_EQ(px730.waitForExit(5), 0);
+  ASSERT_GT(early, 0);
+  RecordProperty("VmHWM_kB_at_600s", std::to_string(early));
+  RecordProperty("VmHWM_kB_at_3600s", std::to_string(late));
+  EXPECT_LT(late - early, 4096) << "VmHWM " << early << " kB at 600 s, " << late
+                                << " kB after an hour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, Px730Gpib, ::testing::ValuesIn(kRuns),

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/background_program.h"
 #include "support/la320sim_process.h"
 #include "support/png_reader.h"
 #include "support/run_program.h"
@@ -141,6 +142,27 @@ TEST(Px730SerialFaults, ALineThatFallsSilentIsLostAfterTheTimeBound) {
   const double waited = t.event - t.lastSendBefore;
   EXPECT_GE(waited, kBoundMs / 1000.0);
   EXPECT_LT(waited, kBoundMs / 1000.0 + 0.5);
+}
+
+// SIGTERM while the lost link beeps: the loss is still told, and the status says it.
+TEST(Px730SerialFaults, AStopSignalDuringTheLostLinkBeepsStillEndsWithTheLostLinkText) {
+  TempFolder folder("px730_lost_term");
+  La320simProcess sim(binDir(), folder / "lockin", {"--fault", "silent-after=3"});
+  ASSERT_TRUE(sim.ready());
+  folder.write("PX730.CFG", configFor(1));
+  folder.write("run.script", "wait 8\n");
+  testing::BackgroundProgram px730(
+      "px730", {"--script", "run.script", "--clock", "real", "--log", "run.log"}, folder.path(),
+      {"PX730_COM1=" + sim.link().string(), "PX730_REPLY_TIMEOUT_MS=300"});
+  ASSERT_TRUE(px730.started());
+  ASSERT_TRUE(px730.waitUntil(
+      [&] { return folder.read("run.log").find(" beep\n") != std::string::npos; }, 10))
+      << px730.output();
+  px730.signal(SIGTERM);
+  EXPECT_EQ(px730.waitForExit(5), 1) << px730.output();
+  EXPECT_NE(px730.output().find(kLinkLost), std::string::npos) << px730.output();
+  EXPECT_EQ(px730.output().find("End of PX730 Program"), std::string::npos) << px730.output();
+  expectNoSanitizerReport(RunResult{1, px730.output()});
 }
 
 TEST(Px730SerialFaults, AKilledLa320simIsALostLinkAtOnceNotAfterTheTimeBound) {

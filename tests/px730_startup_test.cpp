@@ -2,6 +2,9 @@
 // configuration file, the adaptor report, the greeting in the log, and the title, main
 // screen and demonstration notice in screenshots of scripted runs.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
 
 #include "support/region.h"
 #include "support/run_program.h"
@@ -82,7 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "PX730.CFG record 3 is missing"},
         DamagedFile{"    4    0    0    0C\n49152  696    0    0\n    0   15   99   11   14\n",
                     "PX730.CFG record 3: colour 99 is outside 0..15"},
-        DamagedFile{"", "PX730.CFG record 1 is missing"}));
+        DamagedFile{"", "PX730.CFG record 1 is missing"},
+        // A byte the terminal would act on is shown, never sent to it.
+        DamagedFile{
+            "    4  \x1b 0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n",
+            "PX730.CFG record 1: field 2 (columns 6-10, \"  \\x1B 0\") is not a whole number"},
+        DamagedFile{
+            "    4    0    0    0/\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n",
+            "PX730.CFG record 1: the data drive (column 21, \"/\") is not a letter A-Z"}));
+
+// A file of one huge line is a damaged first record, found without reading the file into
+// memory.
+TEST(Px730Startup, AHundredMegabyteOneLineConfigurationNamesRecordOneInBoundedMemory) {
+  TempFolder folder("px730_hugecfg");
+  folder.write("PX730.CFG", "");
+  std::filesystem::resize_file(folder / "PX730.CFG", 100u << 20);  // sparse: NUL bytes
+  RunResult r = runScript(folder, "wait 5\n");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("PX730.CFG record 1 is longer than 255 characters\n"
+                          "Stop - Program terminated.\n"),
+            std::string::npos)
+      << r.output;
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 64 * 1024) << "kB at most in the largest child: the file was read";
+}
 
 struct SwitchReport {
   std::string switchText;

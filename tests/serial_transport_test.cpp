@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/program.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "sim/la320_model.h"
 #include "sim/line_server.h"

@@ -14,24 +14,13 @@
 namespace px {
 namespace {
 
+using testing::expectNormalStyle;
+using testing::paintScreen;
+using testing::region;
 using testing::sameRegion;
 using testing::TestScreen;
 
 constexpr int kBlack = 0, kRed = 4, kWhite = 15, kGreen = 10, kCyan = 11;
-
-void paintScreen(TestScreen& s, int colour) {
-  GraphicsKit& kit = s.platform.kit();
-  kit.SetPenColor(colour);
-  kit.PaintRect(s.p.screen.screenRect);
-  PenToForeground(s.p);
-}
-
-void expectNormalStyle(TestScreen& s) {
-  GraphicsKit::State st = s.platform.kit().saveState();
-  EXPECT_EQ(st.textMode, kTextNormal);
-  EXPECT_EQ(st.drawMode, kDrawReplace);
-  EXPECT_EQ(st.pen, s.p.screen.colorTable[2]);
-}
 
 TEST(RunStop, RunIsHighlightedInTheHighlightColourWhileAScanRuns) {
   struct Case {

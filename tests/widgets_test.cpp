@@ -17,6 +17,9 @@
 namespace px {
 namespace {
 
+using testing::expectNormalStyle;
+using testing::paintScreen;
+using testing::region;
 using testing::TestScreen;
 
 constexpr int kBlack = 0, kWhite = 15;
@@ -45,20 +48,6 @@ bool sameRegion(const TestScreen& a, const TestScreen& b, TestScreen::Span r) {
     for (int x = r.left; x <= r.right; ++x)
       if (a.fb().at(x, y) != b.fb().at(x, y)) return false;
   return true;
-}
-
-std::vector<uint8_t> region(const TestScreen& s, TestScreen::Span r) {
-  std::vector<uint8_t> out;
-  for (int y = r.top; y <= r.bottom; ++y)
-    for (int x = r.left; x <= r.right; ++x) out.push_back(s.fb().at(x, y));
-  return out;
-}
-
-void expectNormalStyle(TestScreen& s) {
-  GraphicsKit::State st = s.platform.kit().saveState();
-  EXPECT_EQ(st.textMode, kTextNormal);
-  EXPECT_EQ(st.drawMode, kDrawReplace);
-  EXPECT_EQ(st.pen, s.p.screen.colorTable[2]);
 }
 
 // --- message box -------------------------------------------------------------------------

@@ -26,6 +26,4 @@ class Backend {
   virtual void close() = 0;
 };
 
-std::unique_ptr<Backend> makeHeadlessBackend();
-
 }  // namespace px

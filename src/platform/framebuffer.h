@@ -12,14 +12,11 @@ namespace px {
 struct Framebuffer {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;         // row-major, one colour number per pixel
+  std::vector<uint8_t> pixels;          // row-major, one colour number per pixel
   std::array<uint32_t, 256> palette{};  // 0x00RRGGBB for each colour number
 
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   uint32_t rgbAt(int x, int y) const { return palette[at(x, y)]; }
 };
-
-// Writes the framebuffer as an RGB PNG file. Returns false and sets error on failure.
-bool writePng(const Framebuffer& fb, const std::string& path, std::string& error);
 
 }  // namespace px

@@ -1,11 +1,11 @@
 // Screenshots: the framebuffer written as an 8-bit RGB PNG (one IDAT chunk, filter 0 rows,
 // deflated with zlib).
+#include "platform/png_writer.h"
+
 #include <zlib.h>
 
 #include <cstdio>
 #include <vector>
-
-#include "platform/framebuffer.h"
 
 namespace px {
 

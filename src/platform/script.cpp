@@ -12,6 +12,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/png_writer.h"
+
 namespace px {
 
 namespace {

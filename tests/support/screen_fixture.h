@@ -20,6 +20,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/font.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/temp_folder.h"
 #include "ui/screen_helpers.h"
@@ -166,5 +167,29 @@ class TestScreen {
   int ticks_ = 0;
   bool gaveUp_ = false;
 };
+
+// Paints the whole screen in one colour, the pen back in the foreground colour after.
+inline void paintScreen(TestScreen& s, int colour) {
+  GraphicsKit& kit = s.platform.kit();
+  kit.SetPenColor(colour);
+  kit.PaintRect(s.p.screen.screenRect);
+  PenToForeground(s.p);
+}
+
+// The kit is left as every widget leaves it: normal text, replace mode, the foreground pen.
+inline void expectNormalStyle(TestScreen& s) {
+  GraphicsKit::State st = s.platform.kit().saveState();
+  EXPECT_EQ(st.textMode, kTextNormal);
+  EXPECT_EQ(st.drawMode, kDrawReplace);
+  EXPECT_EQ(st.pen, s.p.screen.colorTable[2]);
+}
+
+// The pixels of a device span, row by row.
+inline std::vector<uint8_t> region(const TestScreen& s, TestScreen::Span r) {
+  std::vector<uint8_t> out;
+  for (int y = r.top; y <= r.bottom; ++y)
+    for (int x = r.left; x <= r.right; ++x) out.push_back(s.fb().at(x, y));
+  return out;
+}
 
 }  // namespace px::testing

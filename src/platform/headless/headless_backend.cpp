@@ -1,8 +1,8 @@
 // The backend of scripted runs: no window, no sound; waiting is plain sleeping (only used
 // when a script runs on the real clock).
-#include <ctime>
+#include "platform/headless/headless_backend.h"
 
-#include "platform/backend.h"
+#include <ctime>
 
 namespace px {
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace px {

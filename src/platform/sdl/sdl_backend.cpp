@@ -17,6 +17,8 @@
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_picture_view.h"
+#include "platform/sdl/sdl_renderer_view.h"
+#include "platform/sdl/sdl_surface_view.h"
 #include "platform/sdl/sdl_tone.h"
 
 namespace px {

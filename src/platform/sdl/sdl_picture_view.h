@@ -27,10 +27,4 @@ class PictureView {
   virtual void texturesLost() {}
 };
 
-// A view on the window's surface, black until the first show; null (with the reason) when
-// the video driver offers no window surface.
-std::unique_ptr<PictureView> makeSurfaceView(SDL_Window* window, std::string& error);
-// A view through a renderer; null (with the reason) when no renderer can be made.
-std::unique_ptr<PictureView> makeRendererView(SDL_Window* window, std::string& error);
-
 }  // namespace px

@@ -1,10 +1,11 @@
 // The picture through a renderer, for video drivers without a window surface: the frame in
 // an RGB texture (only the changed rectangles uploaded), enlarged by whole factors
 // (nearest neighbour) into a render target, then scaled smoothly to the letterboxed picture.
+#include "platform/sdl/sdl_renderer_view.h"
+
 #include <SDL.h>
 
 #include "platform/sdl/picture_geometry.h"
-#include "platform/sdl/sdl_picture_view.h"
 
 namespace px {
 namespace {

@@ -1,12 +1,13 @@
 // The picture drawn in software into the window's surface: the crisp scaler writes the
 // changed picture areas straight into the surface's pixels (in its own 32-bit layout, or
 // through a conversion for any other), and only those areas go to the screen.
+#include "platform/sdl/sdl_surface_view.h"
+
 #include <SDL.h>
 
 #include <array>
 
 #include "platform/sdl/picture_geometry.h"
-#include "platform/sdl/sdl_picture_view.h"
 
 namespace px {
 namespace {
