@@ -9,6 +9,7 @@
 
 #include "acquisition/time_base.h"
 #include "core/key_codes.h"
+#include "core/memory_state.h"
 #include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
@@ -175,6 +176,7 @@ void resetScan(Program& p) {
   }
   DrawStatusArea(p, 1);
   p.scan.pollDivider = 2;
+  noteMemoryClean(p);
 }
 
 void refreshLockinPanel(Program& p) {

@@ -15,6 +15,7 @@
 #include "acquisition/scan_control.h"
 #include "acquisition/status_poll.h"
 #include "core/key_codes.h"
+#include "core/memory_state.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "dac/dac_ramp.h"
@@ -153,7 +154,11 @@ void takeSample(Program& p) {
       // A sample that fell due during a long measurement comes two ticks later.
       if (s.sampleMissed == 1) sampleSoon(p);
     }
-    rampStep(p);
+    if (rampStep(p)) {
+      // A single ramp reached its stop voltage: the scan ends with it.
+      stopScan(p);
+      p.platform.Beep();
+    }
   }
   s.pairMeasured = 0;
   t.nextIndex = static_cast<int16_t>(i + 1);
@@ -163,6 +168,7 @@ void takeSample(Program& p) {
   }
   s.handlerBusy = 0;
   logSample(p, i);
+  noteSampleStored(p, i);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/hooks.h"
 #include "core/key_codes.h"
 #include "core/program.h"
+#include "dac/program_da.h"
+#include "files/store_recall.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
 #include "display/lockin_panel.h"
@@ -34,11 +36,11 @@ struct MenuCommand {
 constexpr MenuCommand kCommands[] = {
     {menu::kF2, nullptr, true},                         // X-Y Format
     {menu::kF3, [](Program& p) { selectY(p); }, true},  // Select Y
-    {menu::kF4, nullptr, true},                         // Store/Recall
+    {menu::kF4, storeRecall, true},                     // Store/Recall
     {menu::kF5, scaleX, true},                          // Scale X
     {menu::kF6, nullptr, false},                        // Lockin Setup
     {menu::kF7, nullptr, false},                        // Scale Y
-    {menu::kF8, nullptr, false},                        // Program D/A
+    {menu::kF8, programDA, false},                      // Program D/A
     {menu::kF9, resetScan, false},  // Reset Scan: it stops the scan as part of its work
     {menu::kF10, nullptr, false},   // Other
 };

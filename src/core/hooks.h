@@ -1,6 +1,7 @@
 // The hooks through which the lower layers reach what the program above them does: the
 // scan's idle step (run by every waiting loop), the scan's tick handler (installed with the
-// timer hooks) and the policy when the link to the lock-in is lost. The program's top layer
+// timer hooks), the policy when the link to the lock-in is lost, and the journal that
+// follows the memory. The program's top layer
 // installs them at start-up; a test installs what it needs, or nothing.
 #pragma once
 
@@ -16,6 +17,11 @@ struct ProgramHooks {
   // Called once, when an exchange finds the link lost. The program's policy ends the
   // program; when the hook returns (a test), the link stays down.
   std::function<void(Program&)> linkLost;
+  // The memory's journal (core/memory_state.h): a sample stored, the memory changed
+  // otherwise, the memory holding nothing unsaved any more.
+  std::function<void(Program&, int index)> sampleStored;
+  std::function<void(Program&)> memoryChanged;
+  std::function<void(Program&)> memoryClean;
 };
 
 // The idle step every waiting loop runs between its key polls (nothing when not installed).

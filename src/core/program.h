@@ -8,6 +8,7 @@
 #include "core/hooks.h"
 #include "core/link_config.h"
 #include "core/lockin_state.h"
+#include "core/memory_state.h"
 #include "core/plot_state.h"
 #include "core/scan_state.h"
 #include "core/screen_state.h"
@@ -38,6 +39,7 @@ struct Program {
   PlotState plot;
   LockinState lockin;
   ReplyBuffer replyBuffer;
+  MemoryState memory;
   // The line to the lock-in, chosen at start-up; owned by whoever started the program.
   Transport* transport = nullptr;
   // Set once the link is lost: from then on nothing is sent and every reply reads blank.

@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/ramp_block.h"
+
 namespace px {
 
 // Quantity codes.
@@ -66,7 +68,6 @@ class ColumnRef {
 
 struct TraceStore {
   static constexpr int kCapacity = 4000;
-  static constexpr int kRampBlockBytes = 50;
 
   // --- columns -------------------------------------------------------------------------
   SampleColumn<int32_t> sampleTicks;
@@ -95,7 +96,7 @@ struct TraceStore {
   std::array<int16_t, 12> quantityTrace{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};  // [1..11]
   int16_t windowIndex = 2;
   int16_t rateIndex = 2;
-  std::array<uint8_t, kRampBlockBytes> rampBlock{};
+  RampBlock rampBlock;
 
   // --- access ---------------------------------------------------------------------------
   ColumnRef column(int n);  // n = 0..3

@@ -4,7 +4,9 @@
 
 namespace px {
 
-void rampStep(Program&) {}
+bool rampStep(Program&) {
+  return false;
+}
 
 void resetRamps(Program&) {}
 

@@ -1,0 +1,27 @@
+// The memory's saved state, and the hooks that follow it.
+#include "core/memory_state.h"
+
+#include "core/program.h"
+
+namespace px {
+
+void noteSampleStored(Program& p, int index) {
+  p.memory.unsaved = true;
+  if (p.hooks.sampleStored) p.hooks.sampleStored(p, index);
+}
+
+void noteMemoryChanged(Program& p) {
+  p.memory.unsaved = true;
+  if (p.hooks.memoryChanged) p.hooks.memoryChanged(p);
+}
+
+void noteMemoryClean(Program& p) {
+  p.memory.unsaved = false;
+  if (p.hooks.memoryClean) p.hooks.memoryClean(p);
+}
+
+bool holdsUnsavedSamples(const Program& p) {
+  return p.memory.unsaved && p.store.nextIndex > 1;
+}
+
+}  // namespace px
