@@ -167,8 +167,9 @@ void takeSample(Program& p) {
     stopSampling(p);
   }
   s.handlerBusy = 0;
-  logSample(p, i);
+  // The journal has the sample before anything else is told of it.
   noteSampleStored(p, i);
+  logSample(p, i);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 #include "core/key_codes.h"
 #include "core/program.h"
 #include "dac/program_da.h"
-#include "files/store_recall.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
 #include "display/lockin_panel.h"
 #include "display/status_area.h"
+#include "files/rescue_file.h"
+#include "files/store_recall.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 
@@ -158,7 +159,11 @@ void DrawMenu(Program& p) {
 
 void ShutDown(Program& p) {
   removeTimerHooks(p);
+  // Ended without the user's say (a closed window, a stop signal, the end of a script): what
+  // the memory holds unsaved goes into a rescue file first.
+  const std::string rescued = rescueUnsavedSamples(p);
   LeaveGraphics(p);
+  if (!rescued.empty()) p.platform.console(rescued);
   p.platform.console("End of PX730 Program");
   p.platform.exit(0);
 }

@@ -14,6 +14,7 @@
 #include "core/key_codes.h"
 #include "core/program.h"
 #include "core/units.h"
+#include "files/journal.h"
 #include "formats/config_file.h"
 #include "link/lockin_link.h"
 #include "platform/adaptors.h"
@@ -114,6 +115,8 @@ void ReadConfiguration(Program& p, InstrumentLine& line) {
     platform.console(error);
     stopProgram(p);
   }
+  // A journal left by a run that died becomes a rescue file before anything else.
+  recoverJournals(p);
   // The transport is opened before the window appears, so that a device that cannot be
   // opened is reported on the console.
   if (!line.start(p, error)) {
@@ -178,6 +181,8 @@ void installProgramHooks(Program& p) {
 int runPx730(Program& p) {
   p.platform.setQuitHandler([&p] { ShutDown(p); });
   installProgramHooks(p);
+  Journal journal;
+  attachJournal(p, journal);
   InstrumentLine line;
   ReadConfiguration(p, line);
   SetUpScreen(p);

@@ -222,6 +222,36 @@ std::string encodeLid(const TraceStore& t, int16_t pollDivider, const CivilTime&
   return out;
 }
 
+std::string encodeLidHeader(const TraceStore& t, int16_t pollDivider, const CivilTime& saved) {
+  std::string out;
+  out.reserve(kLidHeaderBytes);
+  writeHeader(out, t, pollDivider, saved);
+  return out;
+}
+
+bool decodeLidHeader(std::string_view header, TraceStore& store, int16_t& pollDivider,
+                     std::vector<std::string>& faults) {
+  faults.clear();
+  Faults f(faults);
+  if (header.size() != kLidHeaderBytes) {
+    f.add("a header of " + std::to_string(header.size()) + " bytes, not " +
+          std::to_string(kLidHeaderBytes));
+    return false;
+  }
+  auto read = std::make_unique<LidContents>();
+  TraceStore& t = read->store;
+  readHeader(header, t, *read);
+  checkHeader(t, read->pollDivider, f);
+  if (!f.none()) return false;
+  // The columns stay as they are; every header field is taken.
+  t.sampleTicks = store.sampleTicks;
+  t.trace = store.trace;
+  t.scanStopped = store.scanStopped;
+  store = t;
+  pollDivider = read->pollDivider;
+  return true;
+}
+
 bool decodeLid(std::string_view bytes, LidContents& contents, std::vector<std::string>& faults) {
   faults.clear();
   Faults f(faults);

@@ -53,6 +53,8 @@ size_t lidFileBytes(const TraceStore& store);
 
 // The whole file of the memory, saved at the given time with the scan's poll divider.
 std::string encodeLid(const TraceStore& store, int16_t pollDivider, const CivilTime& saved);
+// Its first 184 bytes alone.
+std::string encodeLidHeader(const TraceStore& store, int16_t pollDivider, const CivilTime& saved);
 
 // What a file holds: the store's header and columns (the columns past the file's samples are
 // zero, scanStopped as at start), the poll divider and the saved date and time.
@@ -67,5 +69,9 @@ struct LidContents {
 // with one line per fault found ("nextIndex 5000 is outside 1..4001") and contents
 // untouched.
 bool decodeLid(std::string_view bytes, LidContents& contents, std::vector<std::string>& faults);
+// The header alone (184 bytes): checked, then its fields put into store (the columns are left
+// as they are) with the poll divider. False with the faults and nothing changed.
+bool decodeLidHeader(std::string_view header, TraceStore& store, int16_t& pollDivider,
+                     std::vector<std::string>& faults);
 
 }  // namespace px

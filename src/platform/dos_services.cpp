@@ -318,7 +318,7 @@ bool DosWriter::write(std::string_view bytes) {
   return !failed_;
 }
 
-bool DosWriter::commit(std::string& error) {
+bool DosWriter::commit(std::string& error, Commit mode) {
   if (file_ == nullptr) {
     error = target_.string() + ": not open";
     return false;
@@ -329,7 +329,16 @@ bool DosWriter::commit(std::string& error) {
   }
   if (std::fclose(file_) != 0 && savedErrno == 0) savedErrno = errno;
   file_ = nullptr;
-  if (savedErrno == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
+  if (savedErrno == 0) {
+    if (mode == Commit::kReplace) {
+      if (::rename(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
+    } else {
+      // A new name only: the link fails when the target exists, whoever made it meanwhile.
+      if (::link(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
+      ::unlink(temp_.c_str());
+    }
+  }
+  existed_ = savedErrno == EEXIST;
   if (savedErrno != 0) {
     ::unlink(temp_.c_str());
     error = target_.string() + ": " + std::strerror(savedErrno);
@@ -351,6 +360,17 @@ bool atomicReplace(const fs::path& target, std::string_view bytes, std::string& 
   if (!writer.open(target, error)) return false;
   writer.write(bytes);  // a failed write is reported by commit(), which removes the temp file
   return writer.commit(error);
+}
+
+bool atomicCreate(const fs::path& target, std::string_view bytes, std::string& error,
+                  bool& existed) {
+  DosWriter writer;
+  existed = false;
+  if (!writer.open(target, error)) return false;
+  writer.write(bytes);
+  const bool ok = writer.commit(error, DosWriter::Commit::kNewName);
+  existed = writer.targetExisted();
+  return ok;
 }
 
 void FillBlanks(char* buffer, int count) {

@@ -93,17 +93,25 @@ class DosWriter {
   ~DosWriter();  // without commit(), the temporary file is removed
   bool open(const std::filesystem::path& target, std::string& error);
   bool write(std::string_view bytes);
-  bool commit(std::string& error);
+  // kReplace puts the file in the target's place; kNewName only when no file of that name is
+  // there (targetExisted() tells that one apart from other failures).
+  enum class Commit { kReplace, kNewName };
+  bool commit(std::string& error, Commit mode = Commit::kReplace);
+  bool targetExisted() const { return existed_; }
 
  private:
   std::FILE* file_ = nullptr;
   std::filesystem::path target_, temp_;
   bool failed_ = false;
   int writeErrno_ = 0;
+  bool existed_ = false;
 };
 
-// One-call form of DosWriter.
+// One-call forms of DosWriter: a file written whole and put in the target's place, or put
+// under a new name only (existed tells that the name was taken).
 bool atomicReplace(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+bool atomicCreate(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                  bool& existed);
 
 void FillBlanks(char* buffer, int count);
 void FillZeros(void* buffer, int count);

@@ -1,0 +1,28 @@
+// Rescue files: when the program ends without the user's say (a lost link, a closed window,
+// a stop signal) while the memory holds samples that no file has, the memory is first
+// written as an ordinary data file RESCUEnn.lid, the next free number, on the data drive (in
+// the working folder when that drive is not ready). The journal of a run that died becomes
+// one the same way at the next start.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace px {
+
+class DosServices;
+struct Program;
+
+// Writes the data file bytes under the next free rescue name. shown: how the console names
+// it ("C:RESCUE01.LID", or the path in the working folder). False with a reason when no
+// rescue file could be written.
+bool writeRescueBytes(DosServices& dos, char dataDrive, std::string_view lidBytes,
+                      std::string& shown, std::string& error);
+
+// When the memory holds unsaved samples: writes them to a rescue file and marks the memory
+// clean (which lets the journal go). Returns the console line that tells the user, to be
+// printed once the graphics have ended; empty when nothing was unsaved. When no rescue file
+// can be written the line says why, and the journal is kept for the next start.
+std::string rescueUnsavedSamples(Program& p);
+
+}  // namespace px

@@ -1,0 +1,77 @@
+// The append-only file: open, lock, write, flush, remove.
+#include "platform/append_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace px {
+
+bool AppendFile::create(const std::filesystem::path& path, std::string& error,
+                        bool& lockedByOther) {
+  close();
+  lockedByOther = false;
+  // Not truncated before the lock is ours: the file may be another program's journal.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    lockedByOther = errno == EWOULDBLOCK;
+    error =
+        path.string() + ": " + (lockedByOther ? "in use by another program" : std::strerror(errno));
+    ::close(fd);
+    return false;
+  }
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) {
+    error = path.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool AppendFile::append(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool AppendFile::syncData() {
+  return fd_ >= 0 && ::fdatasync(fd_) == 0;
+}
+
+void AppendFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void AppendFile::remove() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  close();
+}
+
+bool heldByAnotherProgram(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+}  // namespace px

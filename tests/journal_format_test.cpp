@@ -1,0 +1,92 @@
+// The journal's records: a journal of an image and samples replays to the memory they were
+// taken from; a record cut short at the end (a program that died while writing it) and
+// anything that does not read after it are left out; without a start image nothing replays.
+#include "formats/journal_format.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace px {
+namespace {
+
+// The output recorded into trace 1 and X2 into trace 3, n samples 3 ticks apart.
+std::unique_ptr<TraceStore> scanOf(int n) {
+  auto t = std::make_unique<TraceStore>();
+  t->quantity = {0, kOutput, kEmpty, kPortX1 + 1, kEmpty};
+  t->freshClock = 0;
+  for (int i = 1; i <= n; ++i) {
+    t->sampleTicks[i] = 3 * i;
+    t->trace[1][i] = 0.25f * static_cast<float>(i);
+    t->trace[3][i] = -1.0f * static_cast<float>(i);
+  }
+  t->nextIndex = static_cast<int16_t>(n + 1);
+  t->elapsedTicks = 3 * n;
+  return t;
+}
+
+// The journal of a scan whose first `image` samples are in the start image and whose
+// samples up to n followed one by one.
+std::string journalOf(int image, int n) {
+  auto t = scanOf(image);
+  std::string j = journalStart() + journalImage(*t, 4);
+  for (int i = image + 1; i <= n; ++i) {
+    auto now = scanOf(i);
+    j += journalSample(*now, 6, i);
+  }
+  return j;
+}
+
+void expectScan(const TraceStore& t, int n) {
+  EXPECT_EQ(t.nextIndex, n + 1);
+  EXPECT_EQ(t.elapsedTicks, 3 * n);
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_EQ(t.sampleTicks[i], 3 * i) << i;
+    ASSERT_EQ(t.trace[1][i], 0.25f * static_cast<float>(i)) << i;
+    ASSERT_EQ(t.trace[3][i], -1.0f * static_cast<float>(i)) << i;
+  }
+  EXPECT_EQ(t.sampleTicks[n + 1], 0);
+}
+
+TEST(JournalFormat, AnImageAndItsSamplesReplayToTheMemory) {
+  LidContents memory;
+  int records = 0;
+  ASSERT_TRUE(replayJournal(journalOf(1, 50), memory, records));
+  EXPECT_EQ(records, 50);
+  expectScan(memory.store, 50);
+  EXPECT_EQ(memory.pollDivider, 6) << "the header of the last sample";
+}
+
+TEST(JournalFormat, ARecordCutShortAtTheEndIsLeftOut) {
+  const std::string whole = journalOf(5, 20);
+  for (size_t cut : {size_t{1}, kJournalSampleBytes / 2, kJournalSampleBytes - 1}) {
+    LidContents memory;
+    int records = 0;
+    ASSERT_TRUE(replayJournal(whole.substr(0, whole.size() - cut), memory, records)) << cut;
+    expectScan(memory.store, 19);
+  }
+  // A later image replaces the memory: a changed trace.
+  auto changed = scanOf(20);
+  changed->trace[1][7] = 99.0f;
+  LidContents memory;
+  int records = 0;
+  ASSERT_TRUE(replayJournal(whole + journalImage(*changed, 2) + "S\x01", memory, records));
+  EXPECT_EQ(memory.store.trace[1][7], 99.0f);
+  EXPECT_EQ(memory.pollDivider, 2);
+}
+
+TEST(JournalFormat, WithoutItsMarkOrItsStartImageNothingReplays) {
+  LidContents memory;
+  memory.store.nextIndex = 77;
+  int records = 0;
+  const std::string j = journalOf(3, 4);
+  EXPECT_FALSE(replayJournal("", memory, records));
+  EXPECT_FALSE(replayJournal("PX730JNX" + j.substr(8), memory, records));
+  EXPECT_FALSE(replayJournal(journalStart() + journalSample(*scanOf(1), 2, 1), memory, records))
+      << "samples without an image to start from";
+  EXPECT_FALSE(replayJournal(j.substr(0, 20), memory, records)) << "the image cut short";
+  EXPECT_EQ(memory.store.nextIndex, 77) << "nothing changed";
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,158 @@
+// Nothing recorded is lost, as a user meets it: a scan that ends without the user's say
+// (the lock-in's line gone, SIGTERM, SIGHUP, a closed window) leaves a rescue file that
+// holds every sample the log shows; one killed outright (SIGKILL) leaves its journal, which
+// the next start turns into a rescue file; a stored memory leaves none.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/background_program.h"
+#include "support/event_log.h"
+#include "support/la320sim_process.h"
+#include "support/lid_reader.h"
+#include "support/run_program.h"
+
+namespace px {
+namespace {
+
+using testing::LoggedSample;
+using testing::TempFolder;
+
+// Past the title and the demonstration notice, then Run.
+const std::string kScan = "wait 4\nkey Enter\nwait 1\nkey F1\n";
+
+std::string shown(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+  return text;
+}
+
+// Every sample of the log is in the rescue file, stamped and valued as logged (trace 1; the
+// others empty), and the file holds no more than `extra` samples beyond them.
+void expectRescueHolds(const std::string& file, const std::vector<LoggedSample>& logged,
+                       size_t extra = 0) {
+  const testing::LidRead r = testing::readLid(file);
+  ASSERT_TRUE(r.ok) << "not a whole data file";
+  ASSERT_FALSE(logged.empty());
+  ASSERT_GE(r.ticks.size(), logged.size());
+  EXPECT_LE(r.ticks.size(), logged.size() + extra);
+  for (size_t i = 0; i < logged.size(); ++i) {
+    ASSERT_EQ(logged[i].index, static_cast<int>(i) + 1);
+    ASSERT_EQ(r.ticks[i], logged[i].ticks) << "sample " << i + 1;
+    ASSERT_EQ(shown(r.traces[0][i]), logged[i].v1) << "sample " << i + 1;
+  }
+}
+
+std::vector<LoggedSample> samplesOf(const TempFolder& folder) {
+  return testing::loggedSamples(testing::readLogEvents(folder / "run.log"));
+}
+
+// A demonstration scan ended from outside at once, by a stop signal or by the script
+// itself (as a closed window ends it).
+struct Ending {
+  const char* name;
+  int signal;  // 0: the script's end
+};
+
+class Px730Rescue : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(Px730Rescue, AScanEndedWithoutTheUsersSayLeavesARescueFileWithEverySample) {
+  TempFolder folder("px730_rescue");
+  folder.write("PX730.CFG", testing::demoConfig());
+  const bool bySignal = GetParam().signal != 0;
+  folder.write("run.script", kScan + (bySignal ? "wait 100000\n" : "wait 30\n"));
+  testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                   folder.path());
+  if (bySignal) {
+    ASSERT_TRUE(px730.waitUntil([&] { return samplesOf(folder).size() >= 100; }, 60));
+    px730.signal(GetParam().signal);
+  }
+  EXPECT_EQ(px730.waitForExit(60), 0);
+  const std::string out = px730.output();
+  EXPECT_NE(out.find("PX730: the unsaved samples were written to C:RESCUE01.LID\n"
+                     "End of PX730 Program\n"),
+            std::string::npos)
+      << out;
+  expectRescueHolds(folder.read("RESCUE01.lid"), samplesOf(folder));
+  EXPECT_FALSE(folder.exists("PX730.JNL")) << "the journal goes once the rescue file holds it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, Px730Rescue,
+                         ::testing::Values(Ending{"Sigterm", SIGTERM}, Ending{"Sighup", SIGHUP},
+                                           Ending{"TheScriptsEnd", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Px730RescueAfterAKill, TheJournalOfAKilledScanBecomesARescueFileAtTheNextStart) {
+  TempFolder folder("px730_killed_scan");
+  folder.write("PX730.CFG", testing::demoConfig());
+  folder.write("run.script", kScan + "wait 100000\n");
+  {
+    testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                     folder.path());
+    ASSERT_TRUE(px730.waitUntil([&] { return samplesOf(folder).size() >= 200; }, 60));
+    px730.signal(SIGKILL);
+    EXPECT_EQ(px730.waitForExit(10), -2);
+  }
+  const std::vector<LoggedSample> logged = samplesOf(folder);
+  ASSERT_TRUE(folder.exists("PX730.JNL"));
+  EXPECT_FALSE(folder.exists("RESCUE01.lid"));
+
+  folder.write("next.script", "wait 1\n");
+  const testing::RunResult next =
+      testing::runProgram("px730", {"--script", "next.script"}, folder.path());
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_EQ(next.output.find("PX730: the samples of a run that did not end were written to "
+                             "C:RESCUE01.LID\n"),
+            0u)
+      << "the first thing the next start says: " << next.output;
+  // The sample being logged at the kill may be in the journal without its log line.
+  expectRescueHolds(folder.read("RESCUE01.lid"), logged, 1);
+  EXPECT_FALSE(folder.exists("PX730.JNL"));
+}
+
+TEST(Px730RescueLostLink, AScanWhoseLineGoesAwayLeavesARescueFileWithEverySample) {
+  TempFolder folder("px730_rescue_lost");
+  testing::La320simProcess sim(PX730_BIN_DIR, folder / "lockin");
+  ASSERT_TRUE(sim.ready());
+  folder.write("PX730.CFG",
+               "    1    0    0    0C\r\n49152  696    0    0\r\n"
+               "    0   15   10   11   14\r\n");
+  folder.write("run.script", "wait 3.5\nkey F1\nwait 30\n");
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+    sim.stop(SIGKILL);
+  });
+  const testing::RunResult r = testing::runProgram(
+      "px730", {"--script", "run.script", "--clock", "real", "--log", "run.log"}, folder.path(),
+      "PX730_COM1=" + testing::shellQuote(sim.link().string()));
+  killer.join();
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Communication with the LA320 has been lost!\n\n"
+                          " Please check the connection and try again\n"
+                          "PX730: the unsaved samples were written to C:RESCUE01.LID\n"),
+            std::string::npos)
+      << r.output;
+  const std::vector<LoggedSample> logged = samplesOf(folder);
+  EXPECT_GT(logged.size(), 20u) << "the scan ran until the kill";
+  expectRescueHolds(folder.read("RESCUE01.lid"), logged);
+  testing::expectNoSanitizerReport(r);
+}
+
+TEST(Px730RescueNotNeeded, AnEmptyMemoryLeavesNoRescueFile) {
+  TempFolder folder("px730_no_rescue");
+  folder.write("PX730.CFG", testing::demoConfig());
+  folder.write("run.script", "wait 4\nkey Enter\nwait 2\n");
+  const testing::RunResult r =
+      testing::runProgram("px730", {"--script", "run.script"}, folder.path());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("RESCUE"), std::string::npos) << r.output;
+  EXPECT_FALSE(folder.exists("RESCUE01.lid"));
+  EXPECT_FALSE(folder.exists("PX730.JNL"));
+}
+
+}  // namespace
+}  // namespace px
