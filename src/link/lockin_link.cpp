@@ -108,7 +108,9 @@ std::string phaseField(Program& p, float phase) {
 }
 
 void SendPhaseField(Program& p, std::string_view field) {
-  const std::string command = "p" + std::string(field.substr(0, 6)) + "$";
+  std::string command = "p";
+  command.append(field.substr(0, 6));
+  command += '$';
   ForegroundWork busy(p);
   SendCommand(p, command);
 }
