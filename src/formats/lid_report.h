@@ -1,0 +1,46 @@
+// What lidtool makes of a data file that decodeLid has read: the header in words and the
+// samples as CSV text that pandas, numpy, R or a spreadsheet read directly.
+//
+// CSV columns: index (1..n), ticks (the sample's scan-clock stamp), time_s (ticks /
+// 18.2065), then one column per non-empty trace 1, 2, 3 named by its quantity and unit:
+//
+//   code | column        code | column
+//   1    | magnitude_V   5-10 | X1_V .. X6_V
+//   2    | phase_deg     12   | Temp1
+//   3    | output_V      13   | Temp2
+//   4    | frequency_Hz
+//
+// A name that two traces share gets the trace number ("Temp1_trace3") from its second use
+// on. Values have 9 significant digits, so each reads back as the very float stored; a value
+// that is not a number is written NaN, Inf or -Inf.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formats/lid_file.h"
+
+namespace px {
+
+// The largest data file: the header, three traces and the time column of 4000 samples.
+inline constexpr size_t kLidMaxFileBytes = kLidHeaderBytes + 4 * 4 * TraceStore::kCapacity;
+
+// The CSV column name of quantity code q (ASCII letters, digits and "_"); "" for an empty
+// trace.
+std::string lidColumnName(int q);
+
+// The quantity as the header listing shows it: its label as drawn (the phase's PC character
+// as the Greek phi in UTF-8), a word for the first four codes and its unit: "|V| magnitude,
+// V", "φ phase, deg", "X1, V", "Temp1"; "empty" for code 11.
+std::string lidQuantityText(int q);
+
+// The header in words, one line each, UTF-8: saved date and time, samples, each trace's
+// quantity, the display slots, the sampling interval, the window, the scan clock, the ramps
+// of X5 and X6 and the poll divider.
+std::vector<std::string> lidInfoLines(const LidContents& contents);
+
+// The whole CSV text: the column line, then one row per stored sample (none when nextIndex
+// is 1). Lines end in "\n".
+std::string lidCsv(const LidContents& contents);
+
+}  // namespace px
