@@ -86,7 +86,7 @@ void Journal::flushIfDue(Program& p) {
   if (!unwritten_ || !file_.isOpen()) return;
   const double now = p.platform.realNow();
   if (now - lastFlush_ < kFlushSeconds) return;
-  file_.syncData();
+  file_.syncDataSoon();
   lastFlush_ = now;
   unwritten_ = false;
 }

@@ -1,7 +1,8 @@
 // The journal of the memory, PX730.JNL in the data drive's folder (the working folder when
 // that drive is not ready): while the memory holds unsaved samples, every stored sample is
 // appended to it before the next tick is handled, and it is flushed to the disk at most once
-// a second (from the idle step, never inside the tick handler). It goes away when the memory
+// a second (asked from the idle step and done beside the program, so that a slow disk never
+// holds up a tick). It goes away when the memory
 // is saved, recalled whole or reset, or once a rescue file holds it. A journal that a new
 // start finds, and that no running program holds, belongs to a run that died: it becomes
 // the next rescue file before anything else.

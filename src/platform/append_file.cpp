@@ -51,8 +51,46 @@ bool AppendFile::append(std::string_view bytes) {
   return true;
 }
 
+AppendFile::~AppendFile() {
+  close();
+  if (flusher_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    flusher_.join();
+  }
+}
+
 bool AppendFile::syncData() {
   return fd_ >= 0 && ::fdatasync(fd_) == 0;
+}
+
+void AppendFile::syncDataSoon() {
+  if (fd_ < 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (pendingFd_ >= 0) return;  // the last one is still under way
+  pendingFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (pendingFd_ < 0) return;
+  if (!flusher_.joinable()) flusher_ = std::thread([this] { flusher(); });
+  wake_.notify_one();
+}
+
+void AppendFile::flusher() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || pendingFd_ >= 0; });
+    if (pendingFd_ >= 0) {
+      const int fd = pendingFd_;
+      lock.unlock();
+      ::fdatasync(fd);
+      ::close(fd);
+      lock.lock();
+      pendingFd_ = -1;
+    }
+    if (stopping_) return;
+  }
 }
 
 void AppendFile::close() {
