@@ -14,6 +14,7 @@
 
 #include "acquisition/scan_control.h"
 #include "core/key_codes.h"
+#include "core/memory_state.h"
 #include "core/message_table.h"
 #include "core/program.h"
 #include "display/axes.h"
@@ -115,10 +116,12 @@ void applySelection(Program& p, const SelectYWork& w) {
   for (int q = 1; q <= kItems; ++q)
     t.quantityTrace[at(q)] = static_cast<int16_t>(w.pendingTrace[q]);
   p.scan.quadratureScan = 0;
+  bool changed = false;
   for (int k = 1; k <= 3; ++k) {
     const int q = w.pendingQuantity[k];
     if (q <= 2) p.scan.quadratureScan = 1;
     if (q == t.quantity[at(k)]) continue;
+    changed = true;
     t.quantity[at(k)] = static_cast<int16_t>(q);
     if (q >= 1 && q <= 10) defaultScale(p, k);
     for (int s = 1; s <= 2; ++s) {
@@ -130,6 +133,8 @@ void applySelection(Program& p, const SelectYWork& w) {
     if (t.shown[at(k)]) t.shownCount = static_cast<int16_t>(std::max(t.shownCount - 1, 0));
     t.shown[at(k)] = 0;
   }
+  // A trace of the memory went: the memory is not what any file holds.
+  if (changed && t.nextIndex > 1) noteMemoryChanged(p);
   if (t.freshClock == 0) redrawWindow(p);
 }
 

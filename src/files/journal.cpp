@@ -71,7 +71,7 @@ void Journal::sampleStored(Program& p, int index) {
 
 void Journal::memoryChanged(Program& p) {
   if (!file_.isOpen()) {
-    begin(p);
+    if (p.store.nextIndex > 1) begin(p);  // an empty memory has nothing to keep
     return;
   }
   append(p, journalImage(p.store, p.scan.pollDivider));
