@@ -8,6 +8,7 @@
 #include "acquisition/scan_control.h"
 #include "acquisition/select_y.h"
 #include "acquisition/time_base.h"
+#include "app/other_menu.h"
 #include "core/hooks.h"
 #include "core/key_codes.h"
 #include "core/program.h"
@@ -18,6 +19,7 @@
 #include "display/status_area.h"
 #include "files/rescue_file.h"
 #include "files/store_recall.h"
+#include "lockin/lockin_setup.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 
@@ -39,11 +41,11 @@ constexpr MenuCommand kCommands[] = {
     {menu::kF3, [](Program& p) { selectY(p); }, true},  // Select Y
     {menu::kF4, storeRecall, true},                     // Store/Recall
     {menu::kF5, scaleX, true},                          // Scale X
-    {menu::kF6, nullptr, false},                        // Lockin Setup
+    {menu::kF6, LockinSetup, false},                    // Lockin Setup
     {menu::kF7, nullptr, false},                        // Scale Y
     {menu::kF8, programDA, false},                      // Program D/A
-    {menu::kF9, resetScan, false},  // Reset Scan: it stops the scan as part of its work
-    {menu::kF10, nullptr, false},   // Other
+    {menu::kF9, resetScan, false},   // Reset Scan: it stops the scan as part of its work
+    {menu::kF10, otherMenu, false},  // Other
 };
 
 // The live plot's keys and the trace toggles, only while the scan is stopped.

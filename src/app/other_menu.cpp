@@ -1,0 +1,8 @@
+// The Other menu.
+#include "app/other_menu.h"
+
+namespace px {
+
+void otherMenu(Program&) {}
+
+}  // namespace px
