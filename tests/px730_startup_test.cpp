@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "support/event_log.h"
 #include "support/region.h"
 #include "support/run_program.h"
 
@@ -179,6 +181,33 @@ TEST(Px730Startup, GreetsTheInstrumentShowsTheTitleThenTheMainScreenAndTheNotice
   EXPECT_TRUE(anyIn(main, 590, 260, 680, 270, kWhite)) << "X-Y Format";
   EXPECT_EQ(egaAt(main, 365, 273), kWhite) << "dotted rule";
   EXPECT_EQ(egaAt(main, 366, 273), kBlack) << "dotted rule";
+}
+
+// F12 anywhere: the screen as a picture in the working folder, named by the date and time,
+// with a short beep; the program never sees the key.
+TEST(Px730Startup, F12WritesTheScreenAsAPictureNamedByTheTime) {
+  TempFolder folder("px730_f12");
+  folder.write("PX730.CFG", kDemoConfig);
+  RunResult r = runScript(folder,
+                          "wait 4\nkey Enter\nwait 1\nshot main.png\nkey F12\nwait 1\n"
+                          "key F12\nwait 0.5\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const Picture shot = picture(folder, "main.png");
+  // The virtual clock starts at 09:00:00 on 30 December 2026; the keys come 5 s and 6 s in.
+  for (const char* name : {"PX730-20261230-090005.png", "PX730-20261230-090006.png"}) {
+    ASSERT_TRUE(folder.exists(name)) << name;
+    const Picture f12 = picture(folder, name);
+    ASSERT_EQ(f12.width, shot.width);
+    ASSERT_EQ(f12.height, shot.height);
+    EXPECT_TRUE(f12.rgb == shot.rgb) << name << " differs from the screen";
+  }
+  const std::vector<std::string> events =
+      testing::eventTexts(testing::readLogEvents(folder / "run.log"));
+  const auto at = std::find(events.begin(), events.end(), "picture PX730-20261230-090005.png");
+  ASSERT_NE(at, events.end());
+  ASSERT_NE(at + 1, events.end());
+  EXPECT_EQ(at[-1], "key F12");
+  EXPECT_EQ(at[1], "beep") << "a beep right after the picture";
 }
 
 TEST(Px730Startup, EscEndsTheTitleAtOnce) {

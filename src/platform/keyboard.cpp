@@ -49,6 +49,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F8", {0, scan::kF8}},
     {"F9", {0, scan::kF9}},
     {"F10", {0, scan::kF10}},
+    {"F12", {0, scan::kF12}},
     {"Up", {0, scan::kUp}},
     {"Down", {0, scan::kDown}},
     {"Left", {0, scan::kLeft}},

@@ -20,6 +20,8 @@ namespace scan {
 constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kEnter = 0x1C;
 constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F;
 constexpr uint8_t kF6 = 0x40, kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+// F12 of the enhanced keyboard: the platform keeps it for the screen picture.
+constexpr uint8_t kF12 = 0x86;
 constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
 constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51;
 }  // namespace scan

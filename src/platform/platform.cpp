@@ -12,7 +12,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+
+#include "platform/png_writer.h"
 
 namespace px {
 
@@ -23,6 +26,7 @@ volatile std::sig_atomic_t quitSignal = 0;
 constexpr double kFrameSeconds = 1.0 / 60.0;  // presentation rate limit on the real clock
 constexpr double kBeepHz = 777.0;
 constexpr double kBeepSeconds = 0.1;
+constexpr double kPictureBeepSeconds = 0.04;
 // A finished script whose program never asks for another key still ends after this much
 // program time.
 constexpr double kScriptGraceSeconds = 60.0;
@@ -63,8 +67,12 @@ Platform::~Platform() {
 bool Platform::takeKey(KeyStroke& k) {
   yield();
   if (keys_.empty()) idle();
-  if (keys_.pop(k)) {
+  while (keys_.pop(k)) {
     if (log_.active()) log_.write("key " + keyName(k));
+    if (k.character == 0 && k.scanCode == scan::kF12) {
+      takeScreenPicture();  // never reaches the program
+      continue;
+    }
     return true;
   }
   // The program asks for a key that the finished script will never type: the run is over.
@@ -98,6 +106,26 @@ void Platform::Beep() {
   log_.write("beep");
   backend_->tone(kBeepHz, kBeepSeconds);
   sleepFor(kBeepSeconds);  // keys pressed meanwhile stay in the buffer
+}
+
+void Platform::takeScreenPicture() {
+  const CivilTime t = clock_->civilNow();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+  std::string name = programName_ + stamp;
+  std::filesystem::path path = std::filesystem::current_path() / (name + ".png");
+  for (int n = 2; std::filesystem::exists(path) && n < 100; ++n) {
+    path = std::filesystem::current_path() / (name + "-" + std::to_string(n) + ".png");
+  }
+  std::string error;
+  if (!writePng(kit_.framebuffer(), path.string(), error)) {
+    log_.write("picture not written: " + error);
+    return;
+  }
+  log_.write("picture " + path.filename().string());
+  log_.write("beep");
+  backend_->tone(kBeepHz, kPictureBeepSeconds);
 }
 
 // --- yielding --------------------------------------------------------------------------------

@@ -99,6 +99,9 @@ class Platform : public DeviceWaiter {
   void handleQuit();
   void idleUntil(double limit);
   bool takeKey(KeyStroke& k);
+  // F12: the screen as a PNG at the adaptor's resolution in the working folder,
+  // PROGRAM-YYYYMMDD-HHMMSS.png, with a short beep.
+  void takeScreenPicture();
   void playScript();
 
   std::string programName_;

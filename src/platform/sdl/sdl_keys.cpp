@@ -27,6 +27,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {SDLK_F8, {0, scan::kF8}},
     {SDLK_F9, {0, scan::kF9}},
     {SDLK_F10, {0, scan::kF10}},
+    {SDLK_F12, {0, scan::kF12}},
     {SDLK_HOME, {0, scan::kHome}},
     {SDLK_UP, {0, scan::kUp}},
     {SDLK_PAGEUP, {0, scan::kPgUp}},
