@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/dac_choices.h"
 #include "core/hooks.h"
 #include "core/link_config.h"
 #include "core/lockin_state.h"
@@ -40,6 +41,7 @@ struct Program {
   LockinState lockin;
   ReplyBuffer replyBuffer;
   MemoryState memory;
+  DacChoices dac;  // Program D/A's remembered choices
   // The line to the lock-in, chosen at start-up; owned by whoever started the program.
   Transport* transport = nullptr;
   // Set once the link is lost: from then on nothing is sent and every reply reads blank.
