@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/date_time.h"
 #include "core/trace_store.h"
-#include "platform/clock.h"
 
 namespace px {
 
