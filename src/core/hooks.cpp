@@ -22,6 +22,14 @@ void removeTimerHooks(Program& p) {
   p.scan.hooksInstalled = false;
 }
 
+TimerHooksOut::TimerHooksOut(Program& p) : p_(p), wereIn_(p.scan.hooksInstalled) {
+  if (wereIn_) removeTimerHooks(p_);
+}
+
+TimerHooksOut::~TimerHooksOut() {
+  if (wereIn_) installTimerHooks(p_);
+}
+
 void reportLinkLost(Program& p) {
   if (p.linkGone) return;
   p.linkGone = true;

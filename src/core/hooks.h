@@ -32,6 +32,21 @@ void runIdleStep(Program& p);
 void installTimerHooks(Program& p);
 void removeTimerHooks(Program& p);
 
+// The timer hooks taken out for the length of some work (the disk, the printer): no sample,
+// no poll and no scan clock meanwhile. They go back in when the work is done, and only if
+// they were in before, so that a bracket inside another one leaves them to the outer one.
+class TimerHooksOut {
+ public:
+  explicit TimerHooksOut(Program& p);
+  ~TimerHooksOut();
+  TimerHooksOut(const TimerHooksOut&) = delete;
+  TimerHooksOut& operator=(const TimerHooksOut&) = delete;
+
+ private:
+  Program& p_;
+  bool wereIn_;
+};
+
 // The link went away: marks it gone and, the first time only, calls the link-lost hook.
 void reportLinkLost(Program& p);
 

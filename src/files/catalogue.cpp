@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/hooks.h"
 #include "core/key_codes.h"
 #include "core/message_table.h"
 #include "core/program.h"
-#include "files/hooks_out.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
@@ -58,7 +58,7 @@ std::optional<FileName> catalogue(Program& p) {
   int notReady = 0;
   bool found = false;
   {
-    HooksOut out(p);
+    TimerHooksOut out(p);
     notReady = dos.CheckDataDrive(p.link.dataDrive);
     if (notReady == 0) found = dos.findFirst(pattern(p), entry);
   }
@@ -94,7 +94,7 @@ std::optional<FileName> catalogue(Program& p) {
     }
     // Up and Down both step forward; after the last file the search starts again.
     {
-      HooksOut out(p);
+      TimerHooksOut out(p);
       found = dos.findNext(entry) || dos.findFirst(pattern(p), entry);
     }
     if (!found) {  // the files went away meanwhile

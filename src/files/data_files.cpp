@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hooks.h"
 #include "core/memory_state.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
@@ -16,7 +17,6 @@
 #include "display/live_plot.h"
 #include "display/status_area.h"
 #include "display/time_window.h"
-#include "files/hooks_out.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 
@@ -56,7 +56,7 @@ SaveOutcome saveDataFile(Program& p, const FileName& name) {
   DosServices& dos = p.platform.dos();
   const CivilTime saved = dos.dateTime();
   {
-    HooksOut out(p);
+    TimerHooksOut out(p);
     if (dos.CheckDataDrive(name.drive) != 0) return SaveOutcome::kDriveNotReady;
     if (!name.usable()) return SaveOutcome::kCannotOpen;
     const std::filesystem::path target = dos.resolve(name.dosName);
@@ -74,7 +74,7 @@ ReadOutcome readDataFile(Program& p, const FileName& name, LidContents& contents
   DosServices& dos = p.platform.dos();
   std::string bytes;
   {
-    HooksOut out(p);
+    TimerHooksOut out(p);
     if (dos.CheckDataDrive(name.drive) != 0) return ReadOutcome::kDriveNotReady;
     if (!name.usable()) return ReadOutcome::kNotFound;
     const std::filesystem::path path = dos.resolve(name.dosName);
