@@ -26,6 +26,9 @@ TEST(Px730Demo, TheScriptedDemonstrationStoresRecallsAndExportsItsScan) {
       testing::runProgram("lidtool", {"csv", "DEMO.lid", "-o", "DEMO.csv"}, folder.path());
   ASSERT_EQ(csv.status, 0) << csv.output;
 
+  const testing::RunResult check =
+      testing::runProgram("lidtool", {"check", "DEMO.lid"}, folder.path());
+  EXPECT_EQ(check.status, 0) << check.output;
   const testing::LidRead lid = testing::readLid(folder.read("DEMO.lid"));
   ASSERT_TRUE(lid.ok);
   EXPECT_GT(lid.ticks.size(), 250u) << "30 s at 10 samples a second";

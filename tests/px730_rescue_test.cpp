@@ -79,6 +79,9 @@ TEST_P(Px730Rescue, AScanEndedWithoutTheUsersSayLeavesARescueFileWithEverySample
       << out;
   expectRescueHolds(folder.read("RESCUE01.lid"), samplesOf(folder));
   EXPECT_FALSE(folder.exists("PX730.JNL")) << "the journal goes once the rescue file holds it";
+  const testing::RunResult check =
+      testing::runProgram("lidtool", {"check", "RESCUE01.lid"}, folder.path());
+  EXPECT_EQ(check.status, 0) << "a rescue file is an ordinary data file: " << check.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, Px730Rescue,
