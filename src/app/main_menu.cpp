@@ -8,6 +8,8 @@
 #include "acquisition/scan_control.h"
 #include "acquisition/select_y.h"
 #include "acquisition/time_base.h"
+#include "analysis/scale_y.h"
+#include "analysis/xy_format.h"
 #include "app/other_menu.h"
 #include "core/hooks.h"
 #include "core/key_codes.h"
@@ -37,12 +39,12 @@ struct MenuCommand {
 };
 
 constexpr MenuCommand kCommands[] = {
-    {menu::kF2, nullptr, true},                         // X-Y Format
+    {menu::kF2, xyFormat, true},                        // X-Y Format
     {menu::kF3, [](Program& p) { selectY(p); }, true},  // Select Y
     {menu::kF4, storeRecall, true},                     // Store/Recall
     {menu::kF5, scaleX, true},                          // Scale X
     {menu::kF6, LockinSetup, false},                    // Lockin Setup
-    {menu::kF7, nullptr, false},                        // Scale Y
+    {menu::kF7, scaleY, false},                         // Scale Y
     {menu::kF8, programDA, false},                      // Program D/A
     {menu::kF9, resetScan, false},   // Reset Scan: it stops the scan as part of its work
     {menu::kF10, otherMenu, false},  // Other

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/dac_choices.h"
+#include "core/analysis_state.h"
 #include "core/hooks.h"
 #include "core/link_config.h"
 #include "core/lockin_state.h"
@@ -41,6 +42,7 @@ struct Program {
   LockinState lockin;
   ReplyBuffer replyBuffer;
   MemoryState memory;
+  AnalysisState analysis;
   DacChoices dac;  // Program D/A's remembered choices
   // The line to the lock-in, chosen at start-up; owned by whoever started the program.
   Transport* transport = nullptr;

@@ -1,0 +1,8 @@
+// Fits.
+#include "analysis/fits.h"
+
+namespace px {
+
+void fitDialogue(Program&) {}
+
+}  // namespace px

@@ -1,0 +1,33 @@
+// The state the analysis tools share: the analysis range (the points smoothing, fits and the
+// calculator work on; X-Y format sets it from the chosen region), the X-Y display's window
+// and options, and the dialogues' choices that are kept between calls. The X array of the
+// X-Y display is the scan state's firstOperand (0 = time), its Y array currentTrace, and
+// secondOperand holds the X array while the time order is restored.
+#pragma once
+
+#include <cstdint>
+
+namespace px {
+
+struct XyAxis {
+  // In display units: the value on a linear axis, log10 of the value on a logarithmic one.
+  float low = 0;
+  float high = 1;
+  float span = 1;
+  bool log = false;  // starts as Linear
+};
+
+struct AnalysisState {
+  // The analysis range: first and last point index (0, 0 before any range was set).
+  int16_t first = 0;
+  int16_t last = 0;
+  // The X-Y display.
+  XyAxis x, y;
+  bool grid = false;     // "Draw Grid?" starts as No
+  bool connect = false;  // "Connect Points?" starts as No
+  // Kept between calls of their dialogues.
+  bool ninePoint = false;    // smoothing: "3 pt." at start-up
+  bool exponential = false;  // fit type: "Linear" at start-up
+};
+
+}  // namespace px
