@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -230,6 +231,74 @@ TEST_F(ModelTest, GivenTheOutputAgainstTheFullScaleThenY4ReportsOverload) {
   EXPECT_EQ(reply("y4"), "1");
   ask("g17");
   EXPECT_EQ(reply("y4"), "0");
+}
+
+// Past the full scale a reading stays true up to the reserve's headroom (100, 1000, 10000
+// times the limit for low, normal, high), then holds there with its sign.
+TEST_F(ModelTest, GivenAnOutputPastTheHeadroomOfTheReserveThenTheReadingHoldsAtIt) {
+  struct Case {
+    double amplitudeV;
+    int sensitivity, reserve, expand;
+  };
+  const Case cases[] = {
+      {0.5e-3, 16, 1, 0}, {1.5e-3, 16, 1, 0}, {0.15, 16, 0, 0},  {-0.15, 16, 0, 0},
+      {2.0, 16, 1, 0},    {2.0, 16, 2, 0},    {20e-3, 16, 0, 1}, {0.9, 24, 0, 0},
+  };
+  const double headroom[3] = {100, 1000, 10000};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.amplitudeV << " V at " << c.sensitivity << ", reserve "
+                                      << c.reserve << ", expand " << c.expand);
+    model_.signal().amplitudeV = c.amplitudeV;
+    model_.signal().phaseDeg = 0;
+    model_.panel().sensitivity = c.sensitivity;
+    model_.panel().dynamicReserve = c.reserve;
+    ask("p0.0;t1,1;t2,0;e" + std::to_string(c.expand));
+    wait(1.0);
+    const double limit = La320Model::fullScaleV(c.sensitivity) / (c.expand ? 10 : 1);
+    const double held =
+        std::clamp(c.amplitudeV, -headroom[c.reserve] * limit, headroom[c.reserve] * limit);
+    EXPECT_NEAR(number("q"), held, 1e-3 * std::fabs(held));
+    EXPECT_EQ(reply("y4"), std::fabs(c.amplitudeV) > limit ? "1" : "0");
+  }
+  // Both readings of an overloaded pair held at the headroom tell 45 degrees, not 60.
+  model_.signal().amplitudeV = 5e-3;
+  model_.signal().phaseDeg = 60;
+  ask("g10;d0;e0");
+  wait(1.0);
+  const double inPhase = number("q");
+  ask("k19");
+  wait(1.0);
+  EXPECT_NEAR(std::atan2(number("q"), inPhase) * 180 / kPi, 45.0, 0.1);
+}
+
+// "k19" holds through settings, queries and readings; "k20" or a phase setting ends it.
+TEST_F(ModelTest, GivenTheQuadratureStateThenOnlyK20OrAPhaseSettingEndsIt) {
+  ask("t1,1;t2,0");
+  const auto quadratureReading = [this] {
+    wait(1.0);
+    return number("q");
+  };
+  const double inPhase = quadratureReading();  // 1 mV at 30 degrees against 0
+  ask("k19");
+  const double quadrature = quadratureReading();
+  EXPECT_NEAR(quadrature, 1e-3 * std::sin(30 * kPi / 180), 1e-6);
+  for (const char* kept : {"g18", "t1,2", "t2,1", "e1", "e0", "b1", "d0", "a0", "y4", "y3", "q",
+                           "p", "pabc", "k19", "s1", "s0", "f", "x1", "X5,1.0"}) {
+    ask(kept);
+    EXPECT_TRUE(model_.quadrature()) << kept;
+  }
+  ask("t1,1;t2,0");
+  EXPECT_NEAR(quadratureReading(), quadrature, 1e-6);
+  ask("p0.0");
+  EXPECT_FALSE(model_.quadrature());
+  EXPECT_NEAR(quadratureReading(), inPhase, 1e-6) << "the reference at exactly the phase set";
+  ask("k19");
+  ask("k20");
+  EXPECT_FALSE(model_.quadrature());
+  ask("k19");
+  ask("p30.0");
+  EXPECT_FALSE(model_.quadrature());
+  EXPECT_NEAR(quadratureReading(), 1e-3, 1e-6) << "in phase with the signal";
 }
 
 TEST_F(ModelTest, GivenHighReserveOnTheMostSensitiveRangesThenTheChangeIsRefused) {

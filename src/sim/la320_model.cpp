@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDacLimitV = 10.2375;  // 4095 steps of 2.5 mV
+// How far past the (expanded) full scale a reading stays true, by dynamic reserve digit.
+constexpr double kHeadroomFullScales[3] = {100.0, 1000.0, 10000.0};
 // How many time constants (of tc1 + tc2) the output needs to come within 0.1 % of a step.
 constexpr double kSettleTimeConstants = 7.0;
 
@@ -255,13 +257,20 @@ double La320Model::readingV() {
   double v = stage2_;
   if (panel_.rel) v -= panel_.relOffsetV;
   if (signal_.noiseV > 0) v += std::normal_distribution<double>(0.0, signal_.noiseV)(random_);
-  return v;
+  return std::clamp(v, -headroomV(), headroomV());
+}
+
+double La320Model::headroomV() const {
+  return kHeadroomFullScales[std::clamp(panel_.dynamicReserve, 0, 2)] * overloadLimitV();
+}
+
+double La320Model::overloadLimitV() const {
+  return fullScaleV(panel_.sensitivity) / (panel_.expand ? 10.0 : 1.0);
 }
 
 bool La320Model::overloaded() const {
   const double v = stage2_ - (panel_.rel ? panel_.relOffsetV : 0.0);
-  const double limit = fullScaleV(panel_.sensitivity) / (panel_.expand ? 10.0 : 1.0);
-  return std::fabs(v) > limit;
+  return std::fabs(v) > overloadLimitV();
 }
 
 // The two stages approach the target in force since the last line: stage 1 with tc1,

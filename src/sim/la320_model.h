@@ -46,8 +46,9 @@ struct FrontPanel {
 //   command            reply / effect
 //   "q"                the output: amplitude * cos(signal phase - reference phase), shifted
 //                      by 90 degrees while "k19" holds, through the time constants, minus
-//                      the Rel offset when Rel is on, plus noise; the offset itself while
-//                      "s1" / "S1" holds
+//                      the Rel offset when Rel is on, plus noise, held within the headroom
+//                      of the dynamic reserve (below); the offset itself while "s1" / "S1"
+//                      holds
 //   "f"                the reference frequency
 //   "x1".."x6"         the ports X1-X4, and the D/A outputs X5, X6
 //   "k19" / "k20"      quadrature on / off (the reference turns by 90 degrees)
@@ -74,8 +75,19 @@ struct FrontPanel {
 // Refusal rule: high dynamic reserve ("d2") is not possible on the three most sensitive
 // ranges (codes 1..3, 10 nV .. 50 nV): "d2" there and "g1".."g3" with high reserve are
 // refused, as is a code out of range; the refused setting is not taken.
+// Quadrature: "k19" turns the reference by 90 degrees, so that "q" reads the quadrature
+// component of what it read before; the state holds until "k20" or until a phase is set
+// ("p<deg>"): the reference then goes to exactly the phase set. The pair measurement of a
+// scan ends the state with "k20", autophase with its phase command. Nothing else ends it:
+// settings, status queries and "q" itself leave it as it is.
+// Overload and clipping: the output is judged against the full scale of the sensitivity (a
+// tenth of it with expand x10), after the Rel offset; "y4" answers 1 while |output| is
+// beyond it. Past the full scale a reading stays true up to the headroom the dynamic
+// reserve gives (100, 1000 or 10000 times that limit for low, normal and high reserve); a "q"
+// reading that would be larger reads the headroom's limit with the output's sign, so that a
+// badly overloaded in-phase and quadrature pair no longer tells the signal's phase.
 // Settling: a change of the reference phase, the quadrature state, the sensitivity, a time
-// constant or the signal itself counts as a step; "y3" answers 1 until 5 * (tc1 + tc2) have
+// constant or the signal itself counts as a step; "y3" answers 1 until 7 * (tc1 + tc2) have
 // passed since the last step. The output follows two first-order stages (tc1, then tc2).
 // A change made through panel() or signal() between two lines counts as made at the time
 // of the earlier line.
@@ -116,8 +128,10 @@ class La320Model {
     bool operator==(const Snapshot&) const = default;
   };
   std::optional<std::string> handleCommand(std::string_view command);
-  double targetV() const;  // where the output goes with the present settings and signal
-  double readingV();       // one "q" reading
+  double targetV() const;         // where the output goes with the present settings and signal
+  double readingV();              // one "q" reading
+  double overloadLimitV() const;  // the full scale, a tenth of it with expand
+  double headroomV() const;       // where a reading saturates
   bool overloaded() const;
   void advanceTo(double timeSeconds);
   void noteChanges();
