@@ -5,7 +5,9 @@
 #     run in under 2 s of wall time; the log must hold all 4000 samples, one a tick.
 #  2. With --cpu as well: a real-time scan at the fastest rate in a real window (under a
 #     virtual X display when there is none), whose processor time over 10 s must stay under
-#     2 % of one core.
+#     2 % of one core; and the same against la320sim --pace on a pseudo-terminal, recording
+#     three quantities (output, frequency, X1) at the fastest rate, headless and in a window,
+#     which must stay under 1 % of one core in the window.
 #
 #   scripts/bench-scan.sh [--cpu] [PATH-TO-PX730]      (default build/run/px730)
 #
@@ -33,6 +35,7 @@ fi
 
 wallLimitSeconds=2
 cpuLimitPercent=2
+serialCpuLimitPercent=1
 cpuMeasureSeconds=10
 
 work="$(mktemp -d)"
@@ -130,6 +133,72 @@ if [ "$taken" -lt 170 ]; then
   status=1
 fi
 if ! awk -v p="$percent" -v limit="$cpuLimitPercent" 'BEGIN { exit !(p < limit) }'; then
+  status=1
+fi
+# --- 3: three quantities against la320sim on a paced line -----------------------------------
+sim="$(dirname "$program")/la320sim"
+if [ ! -x "$sim" ]; then
+  echo "bench-scan: no la320sim beside $program" >&2
+  exit 1
+fi
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+mkdir -p "$work/com1"
+printf '    1    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n' >"$work/com1/PX730.CFG"
+"$sim" --link "$work/com1/lockin" --pace >/dev/null &
+simPid=$!
+trap 'kill "$simPid" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 50); do [ -e "$work/com1/lockin" ] && break; sleep 0.1; done
+
+# Past the title; Select Y: the output, frequency and X1; Scale X: 20 Hz; Run.
+selectKeys=(F3 Right Right Right Up Right Up Return)
+rateKeys=(F5 Return Up Return F1)
+measure() {  # measure PID LOG: prints the share of one core over the measuring time
+  local p="$1" log="$2" hzTicks a b t0 t1 n0 n1
+  hzTicks="$(getconf CLK_TCK)"
+  t0="$(sed 's/^.*) //' "/proc/$p/stat" | awk '{ print $12 + $13 }')"; a="$(date +%s.%N)"
+  n0="$(grep -c ' sample ' "$log" || true)"
+  sleep "$cpuMeasureSeconds"
+  t1="$(sed 's/^.*) //' "/proc/$p/stat" | awk '{ print $12 + $13 }')"; b="$(date +%s.%N)"
+  n1="$(grep -c ' sample ' "$log" || true)"
+  awk -v t="$((t1 - t0))" -v hz="$hzTicks" -v a="$a" -v b="$b" -v n="$((n1 - n0))" \
+    'BEGIN { printf "%.2f %d", 100 * t / hz / (b - a), n }'
+}
+
+{
+  echo "wait 3.5"
+  for k in "${selectKeys[@]}"; do echo "key ${k/Return/Enter}"; done
+  echo "wait 0.5"
+  for k in "${rateKeys[@]}"; do echo "key ${k/Return/Enter}"; done
+  echo "wait $((cpuMeasureSeconds + 5))"
+} >"$work/com1/scan.script"
+(cd "$work/com1" && PX730_COM1="$work/com1/lockin" exec "$program" --script scan.script --clock real \
+  --log headless.log) >/dev/null 2>&1 &
+pid=$!
+sleep 4
+read -r headless taken <<<"$(measure "$pid" "$work/com1/headless.log")"
+wait "$pid" 2>/dev/null || true
+echo "three quantities against la320sim --pace, headless: $headless % of one core ($taken samples)"
+
+(cd "$work/com1" && PX730_COM1="$work/com1/lockin" exec "$program" --log window.log) >"$work/output.txt" 2>&1 &
+pid=$!
+if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730$' | head -n 1)"; then
+  echo "bench-scan: px730 showed no window within 20 s" >&2
+  exit 1
+fi
+sleep 4
+for k in "${selectKeys[@]}"; do xdotool key --window "$window" "$k"; sleep 0.2; done
+sleep 0.5
+for k in "${rateKeys[@]}"; do xdotool key --window "$window" "$k"; sleep 0.3; done
+sleep 3
+read -r windowed taken <<<"$(measure "$pid" "$work/com1/window.log")"
+echo "three quantities against la320sim --pace, in a window: $windowed % of one core ($taken samples)"
+if [ "$taken" -lt 170 ]; then
+  echo "bench-scan: the scan against la320sim took only $taken samples" >&2
+  status=1
+fi
+if ! awk -v p="$windowed" -v limit="$serialCpuLimitPercent" 'BEGIN { exit !(p < limit) }'; then
   status=1
 fi
 exit "$status"

@@ -37,7 +37,7 @@ struct Pty {
   }
 };
 
-TEST(SerialPort, SetsTheLineTo19200Baud8DataBitsNoParity2StopBitsRaw) {
+TEST(SerialPort, SetsTheLineTo19200Baud8DataBitsNoParity2StopBitsAndRepliesByTheLine) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty());
   SerialPort port;
@@ -55,8 +55,14 @@ TEST(SerialPort, SetsTheLineTo19200Baud8DataBitsNoParity2StopBitsRaw) {
   EXPECT_FALSE(t.c_iflag & (IXON | IXOFF)) << "no software flow control";
   EXPECT_TRUE(t.c_cflag & CLOCAL);
   EXPECT_TRUE(t.c_cflag & CREAD);
-  // Raw: a CR arrives as a CR, nothing is echoed or turned into a signal.
-  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  // A CR arrives as a CR, nothing is echoed or turned into a signal; the line discipline
+  // hands received bytes over a line (up to a CR or an LF) at a time, with no editing
+  // character left.
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_EQ(t.c_cc[VEOL], '\r');
+  for (int c : {VEOF, VEOL2, VERASE, VKILL, VWERASE, VREPRINT, VLNEXT, VINTR, VQUIT, VSUSP})
+    EXPECT_EQ(t.c_cc[c], _POSIX_VDISABLE) << "control character " << c;
+  EXPECT_FALSE(t.c_lflag & (ECHO | ISIG | IEXTEN));
   EXPECT_FALSE(t.c_iflag & (ICRNL | IGNCR | INLCR | ISTRIP));
   EXPECT_FALSE(t.c_oflag & OPOST);
   EXPECT_TRUE(fcntl(port.fd(), F_GETFL) & O_NONBLOCK);
@@ -78,12 +84,21 @@ TEST(SerialPort, DropsWhatArrivedBeforeTheOpenAndPassesBytesUnchangedAfterIt) {
   char c = 0;
   EXPECT_EQ(port.readByte(c), SerialPort::Io::kWouldBlock) << "the stale reply is gone";
 
-  const std::string bytes = std::string("1.2\r\n", 5) + '\0' + "\xff";
+  // Every byte comes through unchanged, the terminal's editing and signal characters too,
+  // a line at a time: what follows the last line end waits for its own.
+  const std::string lines = std::string("1.2\r\n", 5) + '\0' + "\xff\x7f\x15\x04\x03\x1a\x11\r";
+  const std::string tail = "9.8";
+  const std::string bytes = lines + tail;
   ASSERT_EQ(::write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   usleep(20000);
   std::string got;
   while (port.readByte(c) == SerialPort::Io::kDone) got += c;
-  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(got, lines);
+  ASSERT_EQ(::write(pty.master, "\r", 1), 1);
+  usleep(20000);
+  got.clear();
+  while (port.readByte(c) == SerialPort::Io::kDone) got += c;
+  EXPECT_EQ(got, tail + "\r");
 
   size_t written = 0;
   EXPECT_EQ(port.write("w0;j13\r", written), SerialPort::Io::kDone);

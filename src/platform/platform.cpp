@@ -33,6 +33,10 @@ constexpr double kScriptGraceSeconds = 60.0;
 // Longest sleep on a device between two yields, so that the window and the script are
 // served while the program waits on the virtual clock (where no tick falls due).
 constexpr double kDeviceSliceSeconds = 0.05;
+// While the program waits on a device, a reply may come character by character: due ticks
+// go out at every wake-up, the rest of a yield (the window's events, the script, the
+// picture, a quit) at most this often.
+constexpr double kDeviceYieldSeconds = 0.01;
 
 double realSeconds() {
   using namespace std::chrono;
@@ -130,7 +134,16 @@ void Platform::takeScreenPicture() {
 
 // --- yielding --------------------------------------------------------------------------------
 
+void Platform::yieldFromDevice() {
+  if (realSeconds() - lastFullYield_ < kDeviceYieldSeconds) {
+    ticks_.deliverDue();
+    return;
+  }
+  yield();
+}
+
 void Platform::yield() {
+  lastFullYield_ = realSeconds();
   ticks_.deliverDue();
   bool closeRequested = false;
   backend_->pumpEvents(keys_, closeRequested);
@@ -211,7 +224,7 @@ bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds
     const int n = ::poll(&watch, 1, timeoutMs);
     const int pollError = errno;
     // The ticks that fell due while we slept go out now, before the caller goes on.
-    yield();
+    yieldFromDevice();
     if (n > 0) return true;  // ready, or POLLHUP / POLLERR / POLLNVAL for the caller to see
     if (n < 0 && pollError != EINTR) return true;
     if (realSeconds() >= deadlineSeconds) return false;

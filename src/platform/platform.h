@@ -94,6 +94,8 @@ class Platform : public DeviceWaiter {
   bool openLog(const std::string& path, std::string& error) { return log_.open(path, error); }
 
  private:
+  // A yield from inside a device wait: the due ticks always, the rest now and then.
+  void yieldFromDevice();
   void syncDisplay();
   void present(bool force);
   void handleQuit();
@@ -123,6 +125,7 @@ class Platform : public DeviceWaiter {
   bool consoleGone_ = false;  // standard output takes nothing more (see console)
   uint64_t presentedChange_ = ~0ull;
   double lastPresent_ = -1;
+  double lastFullYield_ = -1;
 };
 
 // Marks a quit request from a signal handler (async-signal-safe); the next yield of the

@@ -24,10 +24,21 @@ std::string comDevicePath(int port) {
   return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-bool applyLineSettings(int fd) {
+bool applyLineSettings(int fd, LineInput input) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return false;
   cfmakeraw(&t);
+  if (input == LineInput::kReplyLines) {
+    // The line discipline gathers each reply up to its CR (or an LF) and wakes the reader
+    // once for it, not once for each character, while nothing else of the bytes changes:
+    // no echo, no signals, no editing characters (each is disabled), no CR translation.
+    t.c_lflag |= ICANON;
+    for (int c : {VEOF, VEOL2, VERASE, VKILL, VWERASE, VREPRINT, VLNEXT, VDISCARD, VINTR, VQUIT,
+                  VSUSP, VSTART, VSTOP}) {
+      t.c_cc[c] = _POSIX_VDISABLE;
+    }
+    t.c_cc[VEOL] = '\r';
+  }
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CRTSCTS);
   t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
@@ -128,7 +139,7 @@ bool SerialPort::open(const std::string& path, std::string& error) {
     }
   }
   ioctl(fd_, TIOCEXCL);
-  if (!applyLineSettings(fd_)) {
+  if (!applyLineSettings(fd_, LineInput::kReplyLines)) {
     const int e = errno;
     ioctl(fd_, TIOCNXCL);
     return fail(OpenFailure::kOther,
@@ -147,12 +158,24 @@ void SerialPort::close() {
   ioctl(fd_, TIOCNXCL);  // the device stays open elsewhere (la320sim's terminal, say)
   ::close(fd_);
   fd_ = -1;
+  inAt_ = inEnd_ = 0;
 }
 
+// The bytes that have arrived are taken in one read and handed out one by one, so that a
+// reply costs a read for what came together, not one for each character.
 SerialPort::Io SerialPort::readByte(char& c) {
+  if (inAt_ < inEnd_) {
+    c = in_[inAt_++];
+    return Io::kDone;
+  }
   for (;;) {
-    const ssize_t n = ::read(fd_, &c, 1);
-    if (n == 1) return Io::kDone;
+    const ssize_t n = ::read(fd_, in_.data(), in_.size());
+    if (n > 0) {
+      inAt_ = 1;
+      inEnd_ = static_cast<size_t>(n);
+      c = in_[0];
+      return Io::kDone;
+    }
     if (n == 0) return Io::kGone;  // hang-up: the far end closed the line
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::kWouldBlock;

@@ -4,6 +4,8 @@
 // waits for it does so through Platform::waitForDevice.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,13 @@ namespace px {
 // or /dev/ttyS1.
 std::string comDevicePath(int port);
 
-// Puts an open terminal device into the lock-in's line settings: raw bytes both ways,
-// 19200 baud, 8 data bits, no parity, 2 stop bits, no flow control, modem status lines
-// ignored, receiver on. False (errno set) when the device refuses them.
-bool applyLineSettings(int fd);
+// Puts an open terminal device into the lock-in's line settings: 19200 baud, 8 data bits, no
+// parity, 2 stop bits, no flow control, modem status lines ignored, receiver on, bytes
+// unchanged both ways. kRaw hands received bytes to the reader as they come (the instrument's
+// side); kReplyLines hands them over a line at a time, a line ending at CR or LF (the
+// program's side, waiting for replies). False (errno set) when the device refuses them.
+enum class LineInput { kRaw, kReplyLines };
+bool applyLineSettings(int fd, LineInput input = LineInput::kRaw);
 
 // Makes a pseudo-terminal whose other side is already in the line settings. Returns the
 // non-blocking master descriptor and the other side's path, or -1 with a reason.
@@ -62,6 +67,8 @@ class SerialPort {
   int fd_ = -1;
   std::string path_;
   OpenFailure failure_ = OpenFailure::kNone;
+  std::array<char, 256> in_{};  // bytes read and not yet handed out: in_[inAt_..inEnd_)
+  size_t inAt_ = 0, inEnd_ = 0;
 };
 
 }  // namespace px
