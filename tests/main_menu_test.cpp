@@ -45,6 +45,7 @@ TEST_P(Dispatch, KeysActByScanState) {
   const int shownBefore = p.store.shown[1];
 
   s.press(c.key);
+  if (std::string(c.key) == "F10") s.pressAt(2, "Esc");  // out of the Other menu again
   DispatchKey(p);
 
   const bool runStopToggled = p.store.scanStopped != (c.running ? 0 : 1);

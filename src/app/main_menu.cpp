@@ -98,6 +98,10 @@ void DispatchKey(Program& p) {
     return;
   }
   if (t.scanStopped == 0) return;
+  plotKey(p, code);
+}
+
+void plotKey(Program& p, int code) {
   for (const PlotKey& key : kPlotKeys) {
     if (key.code == code) key.run(p, code);
   }

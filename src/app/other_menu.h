@@ -6,6 +6,9 @@ namespace px {
 
 struct Program;
 
+// Draws the menu and runs its items until <Esc>; the main menu redraws its own screen after.
 void otherMenu(Program& p);
+// The menu itself, drawn from scratch in the menu box.
+void drawOtherMenu(Program& p);
 
 }  // namespace px
