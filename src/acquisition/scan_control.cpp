@@ -73,10 +73,7 @@ void plotWaitingSamples(Program& p) {
 void checkSamplingInterval(Program& p) {
   ScanState& s = p.scan;
   TraceStore& t = p.store;
-  const LockinState& l = p.lockin;
-  const float tau = tc1Seconds[static_cast<size_t>(std::clamp<int>(l.tc1, 1, 11))] +
-                    tc2Seconds[static_cast<size_t>(std::clamp<int>(l.tc2, 1, 3))];
-  s.settleTicks = static_cast<int16_t>(std::floor(180.0f * tau + 0.5f) + 1);
+  s.settleTicks = settleTicksFor(p.lockin);
   if (t.scanStopped == 1 || s.quadratureScan == 0) return;
   stopSampling(p);
   const int minimumTicks = s.settleTicks + 1;

@@ -47,6 +47,10 @@ struct LockinState {
   int16_t panelMode = 0;     // 0 no refresh, 1 main screen, 2 setup screen
   float phaseStep = 0.1f;
   uint32_t lastPhaseKeyTime = 0;
+  int16_t setupItem = 1;  // the setup screen's selected item 1..10, kept between visits
+  // The offset text of the last settings file saved or recalled (the reply to "S1;q;S0"):
+  // a save with no offset in use writes it as it is, blanks before any was read.
+  std::array<char, 10> offsetText{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 };
 
 // Time constants in seconds: tc1Seconds[1..11], tc2Seconds[1..3].
@@ -54,5 +58,9 @@ extern const std::array<float, 12> tc1Seconds;
 extern const std::array<float, 4> tc2Seconds;
 // Full-scale sensitivity in volts, [1..24].
 extern const std::array<float, 25> sensitivityVolts;
+
+// The settling wait of a magnitude/phase sample for the state's time constants: about ten
+// time constants at 18 ticks a second, rounded, plus one tick.
+int16_t settleTicksFor(const LockinState& state);
 
 }  // namespace px

@@ -1,6 +1,6 @@
 // The lock-in panel of the main screen: the whole panel drawn from LockinState, the field by
-// field refresh that follows the status poll's changed-flags, the offset line, and the
-// display tables of the settings.
+// field refresh that follows the status poll's changed-flags, one setting drawn at its place
+// (for the setup screen's changes too), the offset line, and the display tables.
 #include "display/lockin_panel.h"
 
 #include <algorithm>
@@ -210,29 +210,29 @@ bool refreshField(Program& p, int field) {
     case 3:
       if (takeFlag(s, kFieldTc1)) {
         convertTc1(p);
-        draw(p, kTc1Value, tc1Text(s.tc1));
+        DrawLockinValue(p, kFieldTc1);
         return true;
       }
       break;
     case 4:
       if (takeFlag(s, kFieldTc2)) {
-        draw(p, kTc2Value, tc2Text(s.tc2));
+        DrawLockinValue(p, kFieldTc2);
         return true;
       }
       break;
     case 5:
       if (takeFlag(s, kFieldSensitivity)) {
         convertSensitivity(p);
-        draw(p, kSensitivityValue, sensitivityText(s.sensitivity));
+        DrawLockinValue(p, kFieldSensitivity);
       }
       break;
     case 6:
     case 7:
-    case 8:
-      if (takeFlag(s, static_cast<LockinField>(kFieldBandpass + field - 6))) {
-        drawFilterLabel(p, field - 6);
-      }
+    case 8: {
+      const auto filter = static_cast<LockinField>(kFieldBandpass + field - 6);
+      if (takeFlag(s, filter)) DrawLockinValue(p, filter);
       break;
+    }
     case 9:
       if ((isOne(s.unlocked) ? 1 : 0) != s.shownUnlocked) drawReferenceStatus(p);
       break;
@@ -240,14 +240,14 @@ bool refreshField(Program& p, int field) {
       if ((isOne(s.overload) ? 1 : 0) != s.shownOverload) drawOverloadStatus(p);
       break;
     case 11:
-      if (takeFlag(s, kFieldDynamicReserve)) draw(p, kReserveValue, reserveText(s.dynamicReserve));
+      if (takeFlag(s, kFieldDynamicReserve)) DrawLockinValue(p, kFieldDynamicReserve);
       break;
     case 12:
-      if (takeFlag(s, kFieldExpand)) draw(p, kExpandValue, offOnText(s.expand));
+      if (takeFlag(s, kFieldExpand)) DrawLockinValue(p, kFieldExpand);
       break;
     case 13:
       if (takeFlag(s, kFieldRel)) {
-        draw(p, kRelValue, offOnText(s.rel));
+        DrawLockinValue(p, kFieldRel);
         if (s.rel == 2) readOffset(p);
         DrawOffset(p);
       }
@@ -295,7 +295,7 @@ void DrawLockinPanel(Program& p) {
 
   convertSensitivity(p);
   draw(p, kSensitivityLabel, "Sens.=");
-  draw(p, kSensitivityValue, sensitivityText(s.sensitivity));
+  DrawLockinValue(p, kFieldSensitivity);
 
   line = "Phase =        ";
   line.replace(kPhaseValueAt, 6, phaseField(p, "(f6.1)", 6));
@@ -303,11 +303,13 @@ void DrawLockinPanel(Program& p) {
 
   convertTc1(p);
   draw(p, kTc1Label, "TC1 = ");
-  draw(p, kTc1Value, tc1Text(s.tc1));
+  DrawLockinValue(p, kFieldTc1);
   draw(p, kTc2Label, "TC2 = ");
-  draw(p, kTc2Value, tc2Text(s.tc2));
+  DrawLockinValue(p, kFieldTc2);
 
-  for (int f = 0; f < 3; ++f) drawFilterLabel(p, f);
+  for (int f = kFieldBandpass; f <= kFieldLineFilter2; ++f) {
+    DrawLockinValue(p, static_cast<LockinField>(f));
+  }
 
   SetTextStyle(p, kStyleNormal);
   kit.MoveTo(132, 250);
@@ -353,6 +355,37 @@ void SendPhase(Program& p, float phase, bool show) {
   const std::string field = phaseField(p, phase);
   if (show) DrawPhaseValue(p, field);
   SendPhaseField(p, field);
+}
+
+void DrawLockinValue(Program& p, LockinField field) {
+  const LockinState& s = p.lockin;
+  switch (field) {
+    case kFieldSensitivity:
+      draw(p, kSensitivityValue, sensitivityText(s.sensitivity));
+      break;
+    case kFieldTc1:
+      draw(p, kTc1Value, tc1Text(s.tc1));
+      break;
+    case kFieldTc2:
+      draw(p, kTc2Value, tc2Text(s.tc2));
+      break;
+    case kFieldBandpass:
+    case kFieldLineFilter:
+    case kFieldLineFilter2:
+      drawFilterLabel(p, field - kFieldBandpass);
+      break;
+    case kFieldDynamicReserve:
+      draw(p, kReserveValue, reserveText(s.dynamicReserve));
+      break;
+    case kFieldExpand:
+      draw(p, kExpandValue, offOnText(s.expand));
+      break;
+    case kFieldRel:
+      draw(p, kRelValue, offOnText(s.rel));
+      break;
+    default:
+      break;
+  }
 }
 
 void DrawOffset(Program& p) {

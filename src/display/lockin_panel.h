@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "core/lockin_state.h"
+
 namespace px {
 
 struct Program;
@@ -21,6 +23,10 @@ void DrawPhaseValue(Program& p, std::string_view field);
 void SendPhase(Program& p, float phase, bool show);
 // The offset line of the setup screen: "Offset =" and the value while Rel is on, else blanks.
 void DrawOffset(Program& p);
+// One setting at its place as LockinState holds its code, the poll's texts left alone: the
+// entry of sensitivity, TC1, TC2, dynamic reserve, expand or Rel, or a filter's label in the
+// style of its state (the normal style after). Frequency and phase draw nothing here.
+void DrawLockinValue(Program& p, LockinField field);
 
 // The display tables: sensitivity (6 characters, codes 1..24), TC1 (5, 1..11), TC2 (5, 1..3),
 // dynamic reserve (4, 1..3), Off/On (3, 1..2), reference status (8, 0..1), overload (8, 0..1).

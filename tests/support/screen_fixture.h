@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hooks.h"
 #include "core/program.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -79,6 +80,13 @@ class TestScreen {
   void pressAt(int tick, const char* name) {
     std::string n = name;
     when(tick, [this, n] { press(n.c_str()); });
+  }
+  // Makes the schedule the program's tick handler, installed as its timer hooks, for code
+  // that takes the hooks out around its file work and puts them back: the schedule then
+  // runs on the program's own ticks, and stands still while the hooks are out.
+  void scheduleAsTimerHooks() {
+    p.hooks.tickHandler = [this](Program&) { onTick(); };
+    installTimerHooks(p);
   }
 
   // --- looking at the screen -------------------------------------------------------------
