@@ -44,6 +44,9 @@ TEST_P(Dispatch, KeysActByScanState) {
   const auto menuWiped = s.pixels();
   const int shownBefore = p.store.shown[1];
 
+  // A dialogue that the key opens is left by an Esc a few ticks on; a command that returns
+  // at once never sees it.
+  s.pressAt(3, "Esc");
   s.press(c.key);
   if (std::string(c.key) == "F10") s.pressAt(2, "Esc");  // out of the Other menu again
   DispatchKey(p);

@@ -1,6 +1,7 @@
 // Select Y (F3): the panel that chooses which of the ten measured quantities the scan
 // records, the rule that binds each chosen quantity to one of the three traces, applying the
-// choice to the trace store, and the default Y scale of a newly bound trace.
+// choice to the trace store (a newly bound trace gets the default Y scale of its quantity,
+// display/default_scale.h).
 //
 // The panel's instruction lines stand in the lower-left box, over the lock-in panel, so the
 // dialogue clears both lower boxes and draws the lock-in panel again when it leaves. While it
@@ -9,7 +10,6 @@
 #include "acquisition/select_y.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "acquisition/scan_control.h"
@@ -17,11 +17,10 @@
 #include "core/memory_state.h"
 #include "core/message_table.h"
 #include "core/program.h"
-#include "display/axes.h"
+#include "display/default_scale.h"
 #include "display/live_plot.h"
 #include "display/lockin_panel.h"
 #include "display/status_area.h"
-#include "link/lockin_link.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
@@ -170,35 +169,6 @@ int assignTrace(const Program& p, SelectYWork& w, int q) {
   w.pendingTrace[other] = m;
   w.pendingQuantity[m] = other;
   return j;
-}
-
-void defaultScale(Program& p, int k) {
-  if (k < 1 || k > 3) return;
-  TraceStore& t = p.store;
-  float& origin = t.yOrigin[at(k)];
-  float& span = t.ySpan[at(k)];
-  const int q = t.quantity[at(k)];
-  if (q == kMagnitude || q == kOutput) {
-    int16_t code = 0;
-    QueryInteger(p, "g$", code);
-    const float fullScale = sensitivityVolts[at(std::clamp<int>(code, 1, 24))];
-    origin = q == kMagnitude ? 0.0f : -fullScale;
-    span = 2 * fullScale;
-  } else if (q == kPhase) {
-    origin = -90;
-    span = 180;
-  } else if (q == kFrequency) {
-    float f = 0;
-    QueryReal(p, "f$", f);
-    if (!(f >= 100)) f = 100;  // below 100 Hz, or no number at all
-    f = std::min(f, 1e30f);    // a span the float can still hold
-    const int d = static_cast<int>(std::trunc(std::log10(f) + 0.001));
-    origin = 0;
-    span = static_cast<float>(powerOfTen(d + 1));
-  } else if (q >= kPortX1 && q <= kPortX6) {
-    origin = -10.4f;
-    span = 20.8f;
-  }
 }
 
 void selectY(Program& p, bool startup) {

@@ -1,6 +1,8 @@
 // Select Y (F3): which quantities the scan records, each bound to one of the three traces.
 #pragma once
 
+#include "display/default_scale.h"  // defaultScale, which the selection applies
+
 namespace px {
 
 struct Program;
@@ -15,6 +17,5 @@ struct SelectYWork {
   int pendingCount;
 };
 int assignTrace(const Program& p, SelectYWork& w, int q);
-void defaultScale(Program& p, int k);
 
 }  // namespace px
