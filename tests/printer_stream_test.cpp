@@ -2,7 +2,7 @@
 // bit images with bit 7 on top, line feeds by the line spacing, the left margin on a line not
 // yet begun, form feeds to whole 11-inch pages, the right edge; and the streams it refuses,
 // each named with its offset.
-#include "formats/printer_stream.h"
+#include "print/printer_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/printer_stream.h"
+#include "print/printer_stream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading the printer's byte stream as a printer does: a print head that stands on a print
 // line of the paper, moved by the control bytes, laying dots of characters and bit images.
-#include "formats/printer_stream.h"
+#include "print/printer_stream.h"
 
 #include <algorithm>
 #include <cstdio>
