@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "support/key_schedule.h"
 #include "support/screen_fixture.h"
 #include "ui/screen_helpers.h"
 
@@ -62,9 +63,10 @@ TEST(OtherMenu, IsDrawnAsItsLayoutAndDrawnAgainAfterEveryItem) {
     first = m.box();
     EraseBox(m.s.p, 361, 251, 718, 346);
   });
-  m.s.pressAt(3, "F6");  // Cursor: no function yet
-  m.s.when(5, [&] { again = m.box(); });
-  m.s.pressAt(6, "Esc");
+  m.s.pressAt(3, "F1");  // Smooth, left with <Esc>
+  m.s.pressAt(12, "Esc");
+  m.s.when(20, [&] { again = m.box(); });
+  m.s.pressAt(21, "Esc");
   otherMenu(m.s.p);
 
   TestScreen reference;
@@ -123,6 +125,27 @@ TEST(OtherMenu, ExitToDosOffersNoFirstAndNoOrEscapeGoesBackToTheMenu) {
     EXPECT_EQ(after, menu) << "back in the menu";
     EXPECT_TRUE(m.s.p.memory.unsaved) << "nothing given up";
   }
+}
+
+TEST(OtherMenu, SmoothAsksAgainAfterEachTraceUntilEscape) {
+  Menu m;
+  TraceStore& t = m.s.p.store;
+  t.quantity = {0, kOutput, kPortX1, kEmpty, kEmpty};
+  t.nextIndex = 21;
+  for (int i = 1; i <= 20; ++i) t.sampleTicks[i] = 2 * i;
+  t.trace[2][10] = 16;  // a spike in trace 2, nothing elsewhere
+  m.s.p.analysis.first = 1;
+  m.s.p.analysis.last = 20;
+  // Trace 2 with three points, twice over, then <Esc> when a trace is asked for the third time.
+  testing::KeySchedule(m.s)
+      .key("F1")
+      .keys({"Right", "Enter", "Enter"})
+      .keys({"Right", "Enter", "Enter"})
+      .keys({"Esc", "Esc"});
+  otherMenu(m.s.p);
+  // Weights 1, 2, 1 over 4: one pass spreads 16 as 4 8 4, a second as 1 4 6 4 1.
+  const float expected[] = {0, 1, 4, 6, 4, 1, 0};
+  for (int i = 7; i <= 13; ++i) EXPECT_EQ(t.trace[2][i], expected[i - 7]) << "point " << i;
 }
 
 TEST(OtherMenu, PrinterPrintsEveryStoredPoint) {

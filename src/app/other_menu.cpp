@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "analysis/calculator.h"
 #include "analysis/copy_trace.h"
+#include "analysis/cursor_zoom.h"
+#include "analysis/smoothing.h"
 #include "app/main_menu.h"
 #include "core/hooks.h"
 #include "core/key_codes.h"
@@ -44,14 +47,14 @@ struct Item {
   void (*run)(Program&, const PrintRange&);
 };
 
-// An item without a function yet does nothing; the menu is drawn again all the same.
 constexpr Item kItems[] = {
-    {menu::kF1, nullptr},  // Smooth: the smoothing dialogue, again and again until <Esc>
+    // Smooth: one trace after another until the user leaves with <Esc>.
+    {menu::kF1, [](Program& p, const PrintRange&) { while (!smoothingDialogue(p)) {} }},
     {menu::kF2, [](Program& p, const PrintRange& r) { printerPlot(p, r.first, r.last); }},
-    {menu::kF3, nullptr},  // Calculator
+    {menu::kF3, [](Program& p, const PrintRange&) { calculator(p); }},
     {menu::kF4, [](Program& p, const PrintRange&) { copyTrace(p); }},
     {menu::kF5, [](Program& p, const PrintRange&) { Autophase(p); }},
-    {menu::kF6, nullptr},  // Cursor
+    {menu::kF6, [](Program& p, const PrintRange&) { cursorMenu(p); }},
     {menu::kF7, [](Program& p, const PrintRange&) { Autogain(p); }},
     {menu::kF8, exitToDos},
 };
@@ -100,7 +103,7 @@ void otherMenu(Program& p) {
       }
       if (chosen == nullptr && p.store.scanStopped != 0) plotKey(p, code);
     }
-    if (chosen->run != nullptr) chosen->run(p, range);
+    chosen->run(p, range);
   }
 }
 

@@ -61,7 +61,10 @@ LinkOutcome SerialTransport::readLine(std::string& received) {
       continue;
     }
     if (io == SerialPort::Io::kGone) return LinkOutcome::kLineGone;
-    if (!waiter_.waitForDevice(line_.fd(), DeviceWaiter::Direction::kRead, deadline)) {
+    // Nothing to read now: the bound holds also when the line says it is ready and then has
+    // nothing (a reply that never ends fills the line without ever completing it).
+    if (waiter_.realNow() >= deadline ||
+        !waiter_.waitForDevice(line_.fd(), DeviceWaiter::Direction::kRead, deadline)) {
       return LinkOutcome::kTimedOut;
     }
   }
