@@ -184,12 +184,23 @@ TEST_F(SerialTransportTest, TalksToTheSimulatedLa320) {
 
 // --- time bound and lost line --------------------------------------------------------------
 
-// A far end that never stops sending and never sends a CR.
+// A far end that never stops sending and never sends a CR, as fast as a line at 115200
+// baud carries it. (A pseudo-terminal fed faster than any line, with no end of line in
+// sight, keeps the kernel's own reading of it busy and holds up everyone who polls it.)
 class Flood : public FarEnd {
  public:
   void received(const std::string&, double) override {}
-  std::string takeDue(double) override { return std::string(512, 'x'); }
-  double nextDue() const override { return 0; }
+  std::string takeDue(double now) override {
+    if (sentUpTo_ < 0) sentUpTo_ = now;
+    const auto bytes = static_cast<size_t>((now - sentUpTo_) * kBytesPerSecond);
+    sentUpTo_ += static_cast<double>(bytes) / kBytesPerSecond;
+    return std::string(bytes, 'x');
+  }
+  double nextDue() const override { return sentUpTo_ < 0 ? 0 : sentUpTo_ + 0.002; }
+
+ private:
+  static constexpr double kBytesPerSecond = 11520;
+  double sentUpTo_ = -1;
 };
 
 struct Stall {
@@ -208,9 +219,7 @@ TEST_P(SerialStall, RunsOutAtTheTimeBoundWithoutSpinning) {
   const double waited = Platform::monotonicSeconds() - before;
   EXPECT_GE(waited, kBoundMs / 1000.0);
   EXPECT_LT(waited, kBoundMs / 1000.0 + 1.0);
-  if (std::string(GetParam().what) != "flood") {
-    EXPECT_LT(threadCpuSeconds() - cpuBefore, 0.3 * waited) << "the wait spun the processor";
-  }
+  EXPECT_LT(threadCpuSeconds() - cpuBefore, 0.3 * waited) << "the wait spun the processor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SerialStall,
