@@ -2,10 +2,13 @@
 // answers, keeps answering when the line is closed and opened again, paces its characters,
 // writes its log, sleeps while nobody is connected, stops taking commands while its replies
 // go unread, ends on SIGTERM and SIGINT removing the link, and refuses a bad command line.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/la320sim_process.h"
 #include "support/run_program.h"
 
 namespace px {
@@ -311,6 +315,73 @@ TEST(La320Sim, GivenADeviceThenItServesThatLine) {
   close(master);
 }
 
+// A TCP client of la320sim --listen on 127.0.0.1.
+class TcpClient {
+ public:
+  explicit TcpClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TcpClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool connected() const { return fd_ >= 0; }
+  // Writes the line and its CR, reads up to the reply's CR; "<closed>" when the server
+  // closed the connection, "<timeout>" after a second of nothing.
+  std::string exchange(const std::string& line) {
+    const std::string bytes = line + "\r";
+    if (send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+      return "<closed>";
+    std::string reply;
+    while (reply.find('\r') == std::string::npos) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) return "<timeout>";
+      char buffer[64];
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return "<closed>";
+      reply.append(buffer, static_cast<size_t>(n));
+    }
+    return reply;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(La320Sim, GivenListenThenItServesOneTcpClientAtATimeAndTheNextOneAfterIt) {
+  TempFolder folder("la320sim_listen");
+  px::testing::La320simProcess sim(PX730_BIN_DIR, px::testing::La320simProcess::Listen{},
+                                   folder.path(),
+                                   {"--x2", "4.5", "--log", (folder / "sim.log").string()});
+  ASSERT_TRUE(sim.ready()) << folder.read("la320sim.out");
+  {
+    TcpClient first(sim.port());
+    ASSERT_TRUE(first.connected());
+    EXPECT_EQ(first.exchange("x2"), "4.500\r");
+    // A second client is disconnected at once, and the first is served on.
+    TcpClient second(sim.port());
+    ASSERT_TRUE(second.connected());
+    EXPECT_EQ(second.exchange("x2"), "<closed>");
+    EXPECT_EQ(first.exchange("x2"), "4.500\r");
+  }
+  // Once the first has gone (and la320sim has seen it go), the next one is served.
+  const auto limit = Clock::now() + std::chrono::seconds(5);
+  while (folder.read("la320sim.out").find(" left\n") == std::string::npos && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TcpClient next(sim.port());
+  ASSERT_TRUE(next.connected());
+  EXPECT_EQ(next.exchange("x2"), "4.500\r");
+  const std::string log = folder.read("sim.log");
+  EXPECT_NE(log.find("received \"x2\""), std::string::npos) << log;
+}
+
 TEST(La320Sim, GivenABadCommandLineThenItSaysWhyAndFails) {
   TempFolder folder("la320sim_bad");
   struct Case {
@@ -320,8 +391,12 @@ TEST(La320Sim, GivenABadCommandLineThenItSaysWhyAndFails) {
     bool usage;  // the usage follows
   };
   const Case cases[] = {
-      {{}, "--link PATH or --device DEV", 2, true},
-      {{"--link", "a", "--device", "b"}, "--link PATH or --device DEV", 2, true},
+      {{}, "--link PATH, --device DEV or --listen [HOST:]PORT", 2, true},
+      {{"--link", "a", "--device", "b"}, "--link PATH, --device DEV or --listen", 2, true},
+      {{"--link", "a", "--listen", "4001"}, "--link PATH, --device DEV or --listen", 2, true},
+      {{"--listen", "lab:x"}, "--listen lab:x: the port \"x\" is not a number from 0", 2, false},
+      {{"--listen", "65536"}, "the port \"65536\" is not a number", 2, false},
+      {{"--listen", "[::1"}, "lacks its \"]\"", 2, false},
       {{"--link", "a", "--bogus", "1"}, "unknown option --bogus", 2, true},
       {{"--link", "a", "extra"}, "unknown option extra", 2, true},
       {{"--link", "a", "extra", "1"}, "unknown option extra", 2, true},

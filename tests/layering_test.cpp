@@ -1,6 +1,6 @@
 // The layers only look down: every #include "folder/..." in src/ goes to the file's own
-// folder or to one that src/layers.txt allows it, and the device headers (SDL, termios)
-// stay inside the platform.
+// folder or to one that src/layers.txt allows it, and the device headers (SDL, termios,
+// sockets, the dynamic loader) stay inside the platform.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ std::string joined(const std::set<std::string>& names) {
 std::vector<std::string> layerViolations(const fs::path& root, const LayerTable& table) {
   static const std::regex kQuoted(R"(^\s*#\s*include\s*"([A-Za-z0-9_]+)/[^"]*")");
   static const std::regex kDevice(
-      R"(^\s*#\s*include\s*<(SDL2?/|SDL[._]|termios\.h|sys/ioctl\.h|linux/))");
+      R"(^\s*#\s*include\s*<(SDL2?/|SDL[._]|termios\.h|sys/ioctl\.h|linux/|sys/socket\.h|netdb\.h|netinet/|arpa/inet\.h|dlfcn\.h))");
   std::vector<std::string> found;
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {

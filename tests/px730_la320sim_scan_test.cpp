@@ -17,6 +17,7 @@
 #include "acquisition/time_base.h"
 #include "app/main_menu.h"
 #include "support/event_log.h"
+#include "support/fast_scan.h"
 #include "support/la320sim_process.h"
 #include "support/region.h"
 #include "support/run_program.h"
@@ -30,8 +31,6 @@ using testing::Picture;
 using testing::RunResult;
 using testing::TempFolder;
 using testing::TestScreen;
-
-constexpr double kTicksPerSecond = 18.2065;  // the BIOS tick
 
 // COM1, drive C, colours as the reference screens have them.
 const std::string kCom1Config =
@@ -75,75 +74,11 @@ TEST(Px730AgainstLa320sim, AtTheFastestRateEveryTickHasItsSampleForOverAMinuteWh
       PX730_BIN_DIR, folder / "lockin",
       {"--pace", "--x1", "2.5", "--frequency", "1234.5", "--amplitude", "1e-3", "--phase", "60"});
   ASSERT_TRUE(sim.ready()) << "la320sim must be built beside px730";
-  // Select Y: the output stays in trace 1, frequency goes to trace 2, X1 to trace 3.
-  // Scale X: the window as it is, then the rate one up (20 Hz, one tick).
-  const std::string script = kPastTheTitle +
-                             "key F3\nkey Right x3\nkey Up\nkey Right\nkey Up\nkey Enter\n"
-                             "wait 0.5\n"
-                             "key F5\nkey Enter\nkey Up\nkey Enter\nwait 0.5\n"
-                             "key F1\nwait 61\nkey F1\nwait 1\n";
-  const RunResult r = runPx730(folder, sim, script, 120);
+  const RunResult r = runPx730(folder, sim, testing::fastScanScript(61), 120);
   ASSERT_EQ(r.status, 0) << r.output;
   expectNoSanitizerReport(r);
-
-  const std::vector<Event> log = events(folder);
-  std::vector<Sample> samples;
-  // For each sample, the commands sent since the one before it.
-  std::vector<std::vector<std::string>> sentBefore;
-  std::vector<std::string> sent;
-  int stops = 0;
-  for (const Event& e : log) {
-    Sample s;
-    if (parseSample(e, s)) {
-      EXPECT_EQ(stops, 0) << "a sample after Stop: " << e.text;
-      samples.push_back(s);
-      sentBefore.push_back(sent);
-      sent.clear();
-    } else if (const std::string c = sentCommand(e); !c.empty()) {
-      sent.push_back(c);
-    } else if (e.text == "key F1" && !samples.empty()) {
-      ++stops;
-    }
-  }
-
-  // At least a minute of samples, each on its tick: the first on the second tick after Run.
-  ASSERT_FALSE(samples.empty());
-  EXPECT_GE(samples.back().time - samples.front().time, 60.0);
-  ASSERT_GE(samples.size(), static_cast<size_t>(60 * kTicksPerSecond));
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const Sample& s = samples[i];
-    SCOPED_TRACE(::testing::Message() << "sample " << i + 1 << " at " << s.time << " s");
-    ASSERT_EQ(s.index, static_cast<int>(i) + 1);
-    ASSERT_EQ(s.ticks, 2 + static_cast<long>(i)) << "a tick without its sample";
-    // The values the simulator was given: 1 mV at 60 degrees, 1234.5 Hz, 2.5 V on X1.
-    EXPECT_EQ(s.v1, "0.0005");
-    EXPECT_EQ(s.v2, "1234.5");
-    EXPECT_EQ(s.v3, "2.5");
-  }
-
-  // Each sample reads trace 3, 2, 1; whatever else went out between two samples is the
-  // status poll, every second tick per recorded quantity (six ticks here).
-  const std::vector<std::string> measurement = {"x1", "f", "q"};
-  std::vector<size_t> polledAfter;  // the number of samples before each poll
-  std::set<std::string> polled;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const std::vector<std::string>& c = sentBefore[i];
-    ASSERT_GE(c.size(), 3u) << "sample " << i + 1;
-    ASSERT_EQ(std::vector<std::string>(c.end() - 3, c.end()), measurement) << "sample " << i + 1;
-    if (i == 0) continue;  // the polls before Run ran at the stopped rate
-    for (size_t j = 0; j + 3 < c.size(); ++j) {
-      polled.insert(c[j]);
-      polledAfter.push_back(i);
-    }
-  }
-  EXPECT_EQ(polled, (std::set<std::string>{"f", "p", "t1", "t2", "g", "b", "l1", "l2", "d", "e",
-                                           "a", "y2", "y4"}));
-  ASSERT_GE(polledAfter.size(), samples.size() / 6 - 2);
-  EXPECT_LE(polledAfter.front(), 6u);
-  for (size_t n = 1; n < polledAfter.size(); ++n) {
-    ASSERT_EQ(polledAfter[n] - polledAfter[n - 1], 6u) << "poll " << n + 1;
-  }
-  EXPECT_GE(polledAfter.back() + 6, samples.size()) << "the poll went on to the end";
+  // The values the simulator was given: 1 mV at 60 degrees, 1234.5 Hz, 2.5 V on X1.
+  testing::expectEveryTickSampled(events(folder), 60.0, {"0.0005", "1234.5", "2.5"});
 }
 
 // --- magnitude and phase ------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // la320sim: the simulated LA320 on a line. With --link PATH it makes a pseudo-terminal and
 // a symbolic link PATH to its other side, which px730 opens as its serial port; with
-// --device DEV it serves a real serial device. It serves until SIGINT or SIGTERM, then
-// removes its link.
+// --device DEV it serves a real serial device; with --listen [HOST:]PORT it serves as a
+// network serial port, one TCP client at a time (a second one is turned away: its
+// connection is closed at once). It serves until SIGINT or SIGTERM, then removes its link.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string_view>
 
 #include "platform/serial_port.h"
+#include "platform/tcp_line.h"
 #include "sim/la320_model.h"
 #include "sim/line_loop.h"
 #include "sim/line_server.h"
@@ -24,9 +27,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: la320sim --link PATH | --device DEV [options]\n"
+    "usage: la320sim --link PATH | --device DEV | --listen [HOST:]PORT [options]\n"
     "  --link PATH        make a pseudo-terminal and a symbolic link PATH to it\n"
     "  --device DEV       serve on a serial device instead (19200 baud, 8N2)\n"
+    "  --listen [HOST:]PORT  serve as a network serial port on TCP (HOST defaults to\n"
+    "                     127.0.0.1, PORT 0 takes a free one); one client at a time,\n"
+    "                     a second is disconnected at once\n"
     "  --log FILE         one line per command received and reply sent\n"
     "  --pace             characters at the 19200-baud wire rate (11 bits each)\n"
     "  --amplitude V      input signal, rms volts (default 1e-3)\n"
@@ -44,15 +50,16 @@ void onStopSignal(int) {
 }
 
 struct Options {
-  std::string linkPath, devicePath, logPath;
+  std::string linkPath, devicePath, listenText, logPath;
   bool pace = false;
   px::sim::SignalSettings signal;
   px::sim::Fault fault;
+  px::TcpAddress listenAddress;
 };
 
 // The options that take a value; --pace and --help take none.
 bool takesValue(std::string_view arg) {
-  for (const char* name : {"--link", "--device", "--log", "--fault", "--amplitude", "--phase",
+  for (const char* name : {"--link", "--device", "--listen", "--log", "--fault", "--amplitude", "--phase",
                            "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
     if (arg == name) return true;
   }
@@ -92,6 +99,8 @@ int parseOptions(int argc, char** argv, Options& o) {
       o.linkPath = value;
     } else if (arg == "--device") {
       o.devicePath = value;
+    } else if (arg == "--listen") {
+      o.listenText = value;
     } else if (arg == "--log") {
       o.logPath = value;
     } else if (arg == "--fault") {
@@ -118,9 +127,19 @@ int parseOptions(int argc, char** argv, Options& o) {
       *target = number;
     }
   }
-  if (o.linkPath.empty() == o.devicePath.empty()) {
-    std::fprintf(stderr, "la320sim: give either --link PATH or --device DEV\n%s", kUsage);
+  const int lines = !o.linkPath.empty() + !o.devicePath.empty() + !o.listenText.empty();
+  if (lines != 1) {
+    std::fprintf(stderr,
+                 "la320sim: give one of --link PATH, --device DEV or --listen [HOST:]PORT\n%s",
+                 kUsage);
     return -1;
+  }
+  if (!o.listenText.empty()) {
+    std::string reason;
+    if (!px::parseListenAddress(o.listenText, o.listenAddress, reason)) {
+      std::fprintf(stderr, "la320sim: --listen %s: %s\n", o.listenText.c_str(), reason.c_str());
+      return -1;
+    }
   }
   if (o.signal.noiseV < 0) {
     std::fprintf(stderr, "la320sim: --noise must not be negative\n");
@@ -154,6 +173,50 @@ void removeLink(const std::string& target, const std::string& path) {
   if (n < 0) return;
   buffer[n] = '\0';
   if (target == buffer) unlink(path.c_str());
+}
+
+// The TCP clients one after another: each is served until it leaves; one that comes while
+// another is served has its connection closed at once, before anything is read from it or
+// sent to it. The instrument's time and state go on from one client to the next.
+bool serveClients(int listener, px::sim::LineEndpoint& endpoint, px::sim::LineLoopOptions loop,
+                  const sigset_t& sleepMask, std::string& error) {
+  loop.waitOnHangUp = false;
+  loop.returnOnHangUp = true;
+  loop.originSeconds = px::sim::monotonicSeconds();
+  loop.turnAwayFd = listener;
+  loop.turnAway = [listener] {
+    std::string peer;
+    for (int second; (second = px::acceptTcpClient(listener, peer)) >= 0;) {
+      close(second);
+      std::fprintf(stderr, "la320sim: turned away %s: one client at a time\n", peer.c_str());
+    }
+  };
+  while (!stopRequested) {
+    pollfd p{listener, POLLIN, 0};
+    if (ppoll(&p, 1, nullptr, &sleepMask) < 0) {
+      if (errno == EINTR) continue;
+      error = std::string("ppoll: ") + std::strerror(errno);
+      return false;
+    }
+    std::string peer;
+    const int client = px::acceptTcpClient(listener, peer);
+    if (client < 0) continue;
+    std::printf("la320sim: serving %s\n", peer.c_str());
+    std::fflush(stdout);
+    endpoint.reset();
+    const bool ok = px::sim::runLineLoop(client, endpoint, stopRequested, loop, error);
+    close(client);
+    endpoint.reset();
+    if (!ok) {
+      // A client that failed is gone; the next one is served all the same.
+      std::fprintf(stderr, "la320sim: %s: %s\n", peer.c_str(), error.c_str());
+      error.clear();
+    } else if (!stopRequested) {
+      std::printf("la320sim: %s left\n", peer.c_str());
+      std::fflush(stdout);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -200,8 +263,12 @@ int main(int argc, char** argv) {
       close(fd);
       fd = -1;
     }
-  } else {
+  } else if (!options.devicePath.empty()) {
     fd = px::openLineDevice(options.devicePath, error);
+  } else {
+    std::string bound;
+    fd = px::openTcpListener(options.listenAddress, bound, error);
+    if (fd >= 0) options.listenText = bound;
   }
   if (fd < 0) {
     std::fprintf(stderr, "la320sim: %s\n", error.c_str());
@@ -210,8 +277,10 @@ int main(int argc, char** argv) {
   }
   if (!options.linkPath.empty()) {
     std::printf("la320sim: serving on %s (link %s)\n", slavePath.c_str(), options.linkPath.c_str());
-  } else {
+  } else if (!options.devicePath.empty()) {
     std::printf("la320sim: serving on %s\n", options.devicePath.c_str());
+  } else {
+    std::printf("la320sim: listening on %s\n", options.listenText.c_str());
   }
   std::fflush(stdout);
 
@@ -226,10 +295,16 @@ int main(int argc, char** argv) {
     };
   }
   px::sim::LineServer server(model, serve);
+  px::sim::LineEndpoint& endpoint = server;
   px::sim::LineLoopOptions loop;
   loop.waitOnHangUp = !options.linkPath.empty();
   loop.sleepMask = &sleepMask;
-  const bool ok = px::sim::runLineLoop(fd, server, stopRequested, loop, error);
+  bool ok = true;
+  if (options.listenText.empty()) {
+    ok = px::sim::runLineLoop(fd, endpoint, stopRequested, loop, error);
+  } else {
+    ok = serveClients(fd, endpoint, loop, sleepMask, error);
+  }
 
   close(fd);
   if (!options.linkPath.empty()) removeLink(slavePath, options.linkPath);

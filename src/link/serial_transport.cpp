@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "link/line_open.h"
 
 namespace px {
 
@@ -20,7 +21,8 @@ SerialTransport::SerialTransport(int port, std::string devicePath, int timeoutMs
 
 bool SerialTransport::open(std::string& error) {
   std::string reason;
-  if (line_.open(devicePath_, reason)) return true;
+  line_ = openLine(devicePath_, waiter_, reason);
+  if (line_) return true;
   error = std::string(transportName(port_ == 1 ? TransportKind::kCom1 : TransportKind::kCom2)) +
           ": " + reason;
   return false;
@@ -33,11 +35,11 @@ LinkOutcome SerialTransport::sendLine(std::string_view command, std::string& sen
   size_t done = 0;
   for (;;) {
     size_t written = 0;
-    const SerialPort::Io io = line_.write(std::string_view(wire).substr(done), written);
+    const ByteLine::Io io = line_->write(std::string_view(wire).substr(done), written);
     done += written;
-    if (io == SerialPort::Io::kDone) return LinkOutcome::kDone;
-    if (io == SerialPort::Io::kGone) return LinkOutcome::kLineGone;
-    if (!waiter_.waitForDevice(line_.fd(), DeviceWaiter::Direction::kWrite, deadline)) {
+    if (io == ByteLine::Io::kDone) return LinkOutcome::kDone;
+    if (io == ByteLine::Io::kGone) return LinkOutcome::kLineGone;
+    if (!waiter_.waitForDevice(line_->fd(), DeviceWaiter::Direction::kWrite, deadline)) {
       return LinkOutcome::kTimedOut;
     }
   }
@@ -53,18 +55,18 @@ LinkOutcome SerialTransport::readLine(std::string& received) {
   size_t stored = 0;
   for (;;) {
     char c = 0;
-    const SerialPort::Io io = line_.readByte(c);
-    if (io == SerialPort::Io::kDone) {
+    const ByteLine::Io io = line_->readByte(c);
+    if (io == ByteLine::Io::kDone) {
       if (c == kCarriageReturn) break;
       if (stored < text.size()) text[stored++] = c;
       if (waiter_.realNow() >= deadline) return LinkOutcome::kTimedOut;
       continue;
     }
-    if (io == SerialPort::Io::kGone) return LinkOutcome::kLineGone;
+    if (io == ByteLine::Io::kGone) return LinkOutcome::kLineGone;
     // Nothing to read now: the bound holds also when the line says it is ready and then has
     // nothing (a reply that never ends fills the line without ever completing it).
     if (waiter_.realNow() >= deadline ||
-        !waiter_.waitForDevice(line_.fd(), DeviceWaiter::Direction::kRead, deadline)) {
+        !waiter_.waitForDevice(line_->fd(), DeviceWaiter::Direction::kRead, deadline)) {
       return LinkOutcome::kTimedOut;
     }
   }

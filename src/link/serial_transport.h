@@ -1,16 +1,18 @@
 // The RS-232 transport (COM1 for selector 1, COM2 for 6 and every selector outside 1..6):
 // the command goes out framed and ended by a CR, the reply is read up to its CR into the
 // reply buffer and blanked up to the 14th character. Each send and each whole reply has one
-// time bound; when it runs out, or the line goes away, the link is lost.
+// time bound; when it runs out, or the line goes away, the link is lost. The line is a
+// serial device, or a network serial port ("tcp:HOST:PORT") with the same framing and bounds.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "link/transport.h"
+#include "platform/byte_line.h"
 #include "platform/device_waiter.h"
-#include "platform/serial_port.h"
 
 namespace px {
 
@@ -22,7 +24,8 @@ class SerialTransport : public Transport {
   // left as they were.
   static constexpr size_t kReplyField = 14;
 
-  // port 1 (COM1) or 2 (COM2) on the device at devicePath.
+  // port 1 (COM1) or 2 (COM2) on the device at devicePath, or on the network serial port
+  // it names ("tcp:HOST:PORT").
   SerialTransport(int port, std::string devicePath, int timeoutMs, DeviceWaiter& waiter,
                   ReplyBuffer& reply);
 
@@ -30,7 +33,8 @@ class SerialTransport : public Transport {
   const std::string& devicePath() const { return devicePath_; }
   int timeoutMs() const { return timeoutMs_; }
 
-  // False with "RS-232 on COM1: cannot open ..." when the device cannot be had.
+  // False with "RS-232 on COM1: cannot open ..." when the device cannot be had, or "RS-232 on
+  // COM1: cannot connect to HOST port PORT: ..." when the server cannot be reached.
   bool open(std::string& error) override;
   LinkOutcome sendLine(std::string_view command, std::string& sent) override;
   // received: the reply as stored (no CR, at most the buffer's size).
@@ -42,7 +46,7 @@ class SerialTransport : public Transport {
   int timeoutMs_;
   DeviceWaiter& waiter_;
   ReplyBuffer& reply_;
-  SerialPort line_;
+  std::unique_ptr<ByteLine> line_;
 };
 
 }  // namespace px

@@ -158,22 +158,15 @@ void SerialPort::close() {
   ioctl(fd_, TIOCNXCL);  // the device stays open elsewhere (la320sim's terminal, say)
   ::close(fd_);
   fd_ = -1;
-  inAt_ = inEnd_ = 0;
+  dropHeldBytes();
 }
 
-// The bytes that have arrived are taken in one read and handed out one by one, so that a
-// reply costs a read for what came together, not one for each character.
-SerialPort::Io SerialPort::readByte(char& c) {
-  if (inAt_ < inEnd_) {
-    c = in_[inAt_++];
-    return Io::kDone;
-  }
+SerialPort::Io SerialPort::readBlock(char* into, size_t size, size_t& got) {
+  got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd_, in_.data(), in_.size());
+    const ssize_t n = ::read(fd_, into, size);
     if (n > 0) {
-      inAt_ = 1;
-      inEnd_ = static_cast<size_t>(n);
-      c = in_[0];
+      got = static_cast<size_t>(n);
       return Io::kDone;
     }
     if (n == 0) return Io::kGone;  // hang-up: the far end closed the line

@@ -4,10 +4,11 @@
 // waits for it does so through Platform::waitForDevice.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/byte_line.h"
 
 namespace px {
 
@@ -35,40 +36,33 @@ void dropLineBytes(int fd);
 // line settings, pending bytes dropped. Returns the descriptor, or -1 with a reason.
 int openLineDevice(const std::string& path, std::string& error);
 
-class SerialPort {
+class SerialPort : public ByteLine {
  public:
   // Why an open failed, for the tests; the text in open's error says it to the user.
   enum class OpenFailure { kNone, kMissing, kPermission, kBusy, kNotSerial, kOther };
-  // The outcome of a read or write on an open port.
-  enum class Io { kDone, kWouldBlock, kGone };
 
   SerialPort() = default;
-  ~SerialPort() { close(); }
-  SerialPort(const SerialPort&) = delete;
-  SerialPort& operator=(const SerialPort&) = delete;
+  ~SerialPort() override { close(); }
 
   // Opens and sets up the device, and takes it for this process alone (a lock that other
   // programs see, and exclusive mode against later opens). False with a reason that names
   // the device ("cannot open /dev/ttyS0: permission denied ...").
   bool open(const std::string& path, std::string& error);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  int fd() const override { return fd_; }
+  std::string name() const override { return path_; }
   const std::string& path() const { return path_; }
   OpenFailure lastFailure() const { return failure_; }
 
-  // One received byte, kWouldBlock when none waits, kGone when the line went away (hang-up,
-  // end of file, an I/O error).
-  Io readByte(char& c);
-  // Writes as much of bytes as the device takes now; written says how much went out.
-  Io write(std::string_view bytes, size_t& written);
+  Io write(std::string_view bytes, size_t& written) override;
+
+ protected:
+  Io readBlock(char* into, size_t size, size_t& got) override;
 
  private:
   int fd_ = -1;
   std::string path_;
   OpenFailure failure_ = OpenFailure::kNone;
-  std::array<char, 256> in_{};  // bytes read and not yet handed out: in_[inAt_..inEnd_)
-  size_t inAt_ = 0, inEnd_ = 0;
 };
 
 }  // namespace px

@@ -32,15 +32,20 @@ double monotonicSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& stop,
+bool runLineLoop(int fd, LineEndpoint& server, const volatile std::sig_atomic_t& stop,
                  const LineLoopOptions& options, std::string& error) {
-  const double origin = monotonicSeconds();
+  const double origin = options.originSeconds >= 0 ? options.originSeconds : monotonicSeconds();
   auto now = [origin] { return monotonicSeconds() - origin; };
   std::string outbox;  // due bytes the descriptor has not taken yet
   bool hungUp = false;
   char buffer[512];
 
+  bool leave = false;
   auto hangUp = [&]() -> bool {
+    if (!options.waitOnHangUp && options.returnOnHangUp) {
+      leave = true;
+      return true;
+    }
     if (!options.waitOnHangUp) {
       error = "the line went away";
       return false;
@@ -55,7 +60,7 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
     return true;
   };
 
-  while (!stop) {
+  while (!stop && !leave) {
     if (hungUp) {
       // Nobody on the other side: look again shortly (a hang-up shows at once in poll, so
       // waiting on the descriptor would spin).
@@ -74,7 +79,7 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
       if (n > 0) {
         outbox.erase(0, static_cast<size_t>(n));
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        if (errno == EIO) {
+        if (errno == EIO || errno == EPIPE || errno == ECONNRESET) {
           if (!hangUp()) return false;
           continue;
         }
@@ -87,8 +92,10 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
     // other side reads. A hang-up still shows (poll reports it whatever is asked).
     const bool takeInput =
         outbox.size() + server.queuedBytes() <= options.maxWaitingReplyBytes;
-    pollfd p{fd, static_cast<short>((takeInput ? POLLIN : 0) | (outbox.empty() ? 0 : POLLOUT)),
-             0};
+    pollfd watched[2] = {
+        {fd, static_cast<short>((takeInput ? POLLIN : 0) | (outbox.empty() ? 0 : POLLOUT)), 0},
+        {options.turnAwayFd, POLLIN, 0}};
+    pollfd& p = watched[0];
     const double due = server.nextDue();
     timespec wait{};
     const timespec* timeout = nullptr;
@@ -99,13 +106,20 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
       wait = toTimespec(due - now());
       timeout = &wait;
     }
-    const int ready = ppoll(&p, 1, timeout, options.sleepMask);
+    const nfds_t count = options.turnAwayFd >= 0 ? 2 : 1;
+    const int ready = ppoll(watched, count, timeout, options.sleepMask);
     if (ready < 0) {
       if (errno == EINTR) continue;
       error = std::string("ppoll: ") + std::strerror(errno);
       return false;
     }
     if (ready == 0) continue;
+    // A knock while the line has news waits for the next round: the news may be that the
+    // client left, and then the one knocking is the next to be served.
+    if (count == 2 && (watched[1].revents & POLLIN) && options.turnAway && p.revents == 0) {
+      options.turnAway();
+      continue;
+    }
 
     if (p.revents & POLLIN) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -114,11 +128,11 @@ bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& s
         continue;
       }
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      if (n < 0 && errno != EIO) {
+      if (n < 0 && errno != EIO && errno != ECONNRESET) {
         error = std::string("read: ") + std::strerror(errno);
         return false;
       }
-      if (!hangUp()) return false;  // end of file, or EIO: the other side closed
+      if (!hangUp()) return false;  // end of file, EIO or a reset: the other side closed
       continue;
     }
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "sim/line_server.h"
@@ -21,6 +22,13 @@ struct LineLoopOptions {
   // device, where a hang-up ends the loop with an error.
   bool waitOnHangUp = true;
   int hangUpPollMs = 20;
+  // Without waitOnHangUp: a hang-up ends the loop as a success instead of an error (a TCP
+  // client that leaves; the server then waits for the next one).
+  bool returnOnHangUp = false;
+  // Another descriptor watched while the loop serves (a listening socket): when it can be
+  // read, turnAway is called (to close the second client that knocks).
+  int turnAwayFd = -1;
+  std::function<void()> turnAway;
   // The signal mask while the loop sleeps: the caller blocks its stop signals and passes a
   // mask without them, so that a signal can only arrive while the loop sleeps.
   const sigset_t* sleepMask = nullptr;
@@ -28,11 +36,14 @@ struct LineLoopOptions {
   // until the other side has taken enough of them. The replies to one read's bytes may
   // come on top.
   size_t maxWaitingReplyBytes = 64 * 1024;
+  // The monotonic time (monotonicSeconds()) that counts as the server's time 0; below 0, the
+  // start of this loop. A server that serves one client after another keeps one origin.
+  double originSeconds = -1;
 };
 
-// Runs until stop is set (by the caller's signal handler). False with a reason when the
-// descriptor failed.
-bool runLineLoop(int fd, LineServer& server, const volatile std::sig_atomic_t& stop,
+// Runs until stop is set (by the caller's signal handler), or until a hang-up with
+// returnOnHangUp. False with a reason when the descriptor failed.
+bool runLineLoop(int fd, LineEndpoint& server, const volatile std::sig_atomic_t& stop,
                  const LineLoopOptions& options, std::string& error);
 
 // Seconds on the monotonic clock.

@@ -113,9 +113,9 @@ std::string LineServer::applyFault(std::string reply) {
   return reply + '\r';
 }
 
-std::string LineServer::takeDue(double now) {
+std::string LineServer::takeDue(double now, size_t maxBytes) {
   std::string bytes;
-  while (!out_.empty() && out_.front().due <= now) {
+  while (!out_.empty() && out_.front().due <= now && bytes.size() < maxBytes) {
     bytes += out_.front().byte;
     out_.pop_front();
   }

@@ -4,6 +4,7 @@
 // it on a pseudo-terminal or a serial device; tests and the GPIB bus feed it directly.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <random>
@@ -38,12 +39,31 @@ struct ServeOptions {
   std::function<void(double timeSeconds, const std::string& event)> log;
 };
 
+// What a serve loop talks to: bytes in from the other side, bytes out when they are due.
+// The simulated LA320's line is one; a "++" GPIB controller with the LA320 behind it is
+// another.
+class LineEndpoint {
+ public:
+  virtual ~LineEndpoint() = default;
+  // Bytes that arrived at time now.
+  virtual void received(std::string_view bytes, double now) = 0;
+  // The bytes whose time has come by now (removed from the queue).
+  virtual std::string takeDue(double now) = 0;
+  // When the next queued byte is due (or something else happens); infinity when nothing is
+  // queued.
+  virtual double nextDue() const = 0;
+  // Bytes queued and not yet taken, due or not.
+  virtual size_t queuedBytes() const = 0;
+  // The other side went away: what was half done and not yet sent is dropped.
+  virtual void reset() = 0;
+};
+
 // Pacing: with pace on, the wire carries one character per kCharSeconds in each direction.
 // A received line counts as complete when its last character would have crossed the wire
 // (bytes that arrive faster than the wire rate queue up behind each other); each reply
 // character is due kCharSeconds after the previous one, the first kCharSeconds after the
 // reply starts. Without pace, a line is handled at once and its reply is due at once.
-class LineServer {
+class LineServer : public LineEndpoint {
  public:
   static constexpr double kCharSeconds = 11.0 / 19200.0;
   static constexpr size_t kLongReplyLength = 300;
@@ -51,17 +71,18 @@ class LineServer {
 
   LineServer(La320Model& model, ServeOptions options);
   // Bytes that arrived at time now: complete lines (ended by CR; LF is ignored) are handled.
-  void received(std::string_view bytes, double now);
-  // The reply bytes whose time has come by now (removed from the queue).
-  std::string takeDue(double now);
+  void received(std::string_view bytes, double now) override;
+  // The reply bytes whose time has come by now (removed from the queue), at most maxBytes.
+  std::string takeDue(double now) override { return takeDue(now, SIZE_MAX); }
+  std::string takeDue(double now, size_t maxBytes);
   // When the next queued byte is due; infinity when nothing is queued.
-  double nextDue() const;
+  double nextDue() const override;
   // Reply bytes queued and not yet taken, due or not.
-  size_t queuedBytes() const { return out_.size(); }
+  size_t queuedBytes() const override { return out_.size(); }
   bool silent() const;  // kSilentAfter has run out
   // The other side went away: the half-received line and the replies not yet sent are
   // dropped (the count of answered lines stays, so a silent line stays silent).
-  void reset();
+  void reset() override;
   int answered() const { return answered_; }
 
  private:
