@@ -2,7 +2,9 @@
 // a symbolic link PATH to its other side, which px730 opens as its serial port; with
 // --device DEV it serves a real serial device; with --listen [HOST:]PORT it serves as a
 // network serial port, one TCP client at a time (a second one is turned away: its
-// connection is closed at once). It serves until SIGINT or SIGTERM, then removes its link.
+// connection is closed at once). With --plus it answers as a "++" GPIB controller with the
+// LA320 behind it at --address (8 by default), on any of these lines. It serves until SIGINT
+// or SIGTERM, then removes its link.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include "sim/la320_model.h"
 #include "sim/line_loop.h"
 #include "sim/line_server.h"
+#include "sim/plus_controller.h"
 
 namespace {
 
@@ -33,7 +36,10 @@ constexpr const char* kUsage =
     "  --listen [HOST:]PORT  serve as a network serial port on TCP (HOST defaults to\n"
     "                     127.0.0.1, PORT 0 takes a free one); one client at a time,\n"
     "                     a second is disconnected at once\n"
-    "  --log FILE         one line per command received and reply sent\n"
+    "  --plus             answer as a \"++\" GPIB controller with the LA320 behind it\n"
+    "  --address N        the LA320's GPIB address behind --plus (default 8)\n"
+    "  --log FILE         one line per command received and reply sent (and with\n"
+    "                     --plus, per line to the controller)\n"
     "  --pace             characters at the 19200-baud wire rate (11 bits each)\n"
     "  --amplitude V      input signal, rms volts (default 1e-3)\n"
     "  --phase DEG        signal phase against the reference (default 30)\n"
@@ -52,6 +58,8 @@ void onStopSignal(int) {
 struct Options {
   std::string linkPath, devicePath, listenText, logPath;
   bool pace = false;
+  bool plus = false;
+  int address = 8;
   px::sim::SignalSettings signal;
   px::sim::Fault fault;
   px::TcpAddress listenAddress;
@@ -59,7 +67,7 @@ struct Options {
 
 // The options that take a value; --pace and --help take none.
 bool takesValue(std::string_view arg) {
-  for (const char* name : {"--link", "--device", "--listen", "--log", "--fault", "--amplitude", "--phase",
+  for (const char* name : {"--link", "--device", "--listen", "--address", "--log", "--fault", "--amplitude", "--phase",
                            "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
     if (arg == name) return true;
   }
@@ -84,6 +92,10 @@ int parseOptions(int argc, char** argv, Options& o) {
       o.pace = true;
       continue;
     }
+    if (arg == "--plus") {
+      o.plus = true;
+      continue;
+    }
     if (!takesValue(arg)) {
       std::fprintf(stderr, "la320sim: unknown option %s\n%s", argv[i], kUsage);
       return -1;
@@ -101,6 +113,14 @@ int parseOptions(int argc, char** argv, Options& o) {
       o.devicePath = value;
     } else if (arg == "--listen") {
       o.listenText = value;
+    } else if (arg == "--address") {
+      double n = -1;
+      if (!parseNumber(value, n) || n != static_cast<int>(n) || n < 0 || n > 30) {
+        std::fprintf(stderr, "la320sim: --address wants a GPIB address from 0 to 30, not \"%s\"\n",
+                     value);
+        return -1;
+      }
+      o.address = static_cast<int>(n);
     } else if (arg == "--log") {
       o.logPath = value;
     } else if (arg == "--fault") {
@@ -282,6 +302,9 @@ int main(int argc, char** argv) {
   } else {
     std::printf("la320sim: listening on %s\n", options.listenText.c_str());
   }
+  if (options.plus) {
+    std::printf("la320sim: a \"++\" GPIB controller, the LA320 at address %d\n", options.address);
+  }
   std::fflush(stdout);
 
   px::sim::La320Model model(options.signal);
@@ -295,7 +318,9 @@ int main(int argc, char** argv) {
     };
   }
   px::sim::LineServer server(model, serve);
-  px::sim::LineEndpoint& endpoint = server;
+  px::sim::PlusController controller(server, options.address, serve.log);
+  px::sim::LineEndpoint& endpoint =
+      options.plus ? static_cast<px::sim::LineEndpoint&>(controller) : server;
   px::sim::LineLoopOptions loop;
   loop.waitOnHangUp = !options.linkPath.empty();
   loop.sleepMask = &sleepMask;

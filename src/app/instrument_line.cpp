@@ -3,13 +3,18 @@
 #include "app/instrument_line.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "core/program.h"
+#include "formats/config_file.h"
 #include "link/demo_instrument.h"
 #include "link/gpib_transport.h"
+#include "link/linux_gpib_transport.h"
+#include "link/plus_gpib_transport.h"
 #include "link/serial_transport.h"
 #include "platform/gpib/gpib_bus.h"
 #include "platform/gpib/gpib_card.h"
+#include "platform/gpib_library.h"
 #include "platform/platform.h"
 #include "platform/serial_port.h"
 #include "sim/la320_model.h"
@@ -40,6 +45,35 @@ struct InstrumentLine::GpibEmulation : gpib::BusDevice {
   gpib::GpibCard card;
 };
 
+bool parseGpibChoice(const char* text, GpibChoice& choice, std::string& error) {
+  const std::string setting = text ? text : "";
+  GpibChoice c;
+  const std::string_view v = setting;
+  if (v.empty() || v == "emulated") {
+    c.kind = GpibChoice::Kind::kEmulated;
+  } else if (v == "linux-gpib" || v.starts_with("linux-gpib:")) {
+    c.kind = GpibChoice::Kind::kLinuxGpib;
+    const std::string_view board = v.size() > 10 ? v.substr(11) : std::string_view("0");
+    const bool digits = !board.empty() && board.size() <= 2 &&
+                        board.find_first_not_of("0123456789") == std::string_view::npos;
+    c.board = digits ? std::stoi(std::string(board)) : -1;
+    if (c.board < 0 || c.board > 15) {
+      error = "PX730_GPIB=" + setting + ": the board \"" + std::string(board) +
+              "\" is not a number from 0 to 15";
+      return false;
+    }
+  } else if (v.starts_with("plus:") && v.size() > 5) {
+    c.kind = GpibChoice::Kind::kPlus;
+    c.device = setting.substr(5);
+  } else {
+    error = "PX730_GPIB=" + setting +
+            ": not emulated, linux-gpib[:BOARD], plus:DEVICE or plus:tcp:HOST:PORT";
+    return false;
+  }
+  choice = c;
+  return true;
+}
+
 InstrumentLine::InstrumentLine() = default;
 InstrumentLine::~InstrumentLine() = default;
 
@@ -59,11 +93,32 @@ bool InstrumentLine::start(Program& p, std::string& error) {
     }
     case TransportKind::kNiGpib:
     case TransportKind::kCec9914:
-    case TransportKind::kCec7210:
-      gpib_ = std::make_unique<GpibEmulation>(p, kind);
-      transport_ =
-          makeGpibTransport(kind, p.link, gpib_->card, timeoutMs, p.platform, p.replyBuffer);
+    case TransportKind::kCec7210: {
+      GpibChoice choice;
+      if (!parseGpibChoice(std::getenv("PX730_GPIB"), choice, error)) return false;
+      if (choice.kind == GpibChoice::Kind::kEmulated) {
+        gpib_ = std::make_unique<GpibEmulation>(p, kind);
+        transport_ =
+            makeGpibTransport(kind, p.link, gpib_->card, timeoutMs, p.platform, p.replyBuffer);
+        break;
+      }
+      // A real adapter: the card's placement and the computer's address are the adapter's
+      // own business; the lock-in's address is the configuration's.
+      const int address = lockinAddressOf(p.link);
+      if (address < 0) {
+        error = std::string(kConfigFileName) + ": the lock-in's GPIB listen address " +
+                std::to_string(p.link.lockinListenAddress) + " names no address from 0 to 30";
+        return false;
+      }
+      if (choice.kind == GpibChoice::Kind::kLinuxGpib) {
+        transport_ = std::make_unique<LinuxGpibTransport>(gpibLibraryPath(), choice.board, address,
+                                                          timeoutMs, p.platform, p.replyBuffer);
+      } else {
+        transport_ = std::make_unique<PlusGpibTransport>(choice.device, address, timeoutMs,
+                                                         p.platform, p.replyBuffer);
+      }
       break;
+    }
   }
   if (!transport_->open(error)) return false;
   p.transport = transport_.get();

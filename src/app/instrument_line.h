@@ -1,6 +1,7 @@
 // The line to the lock-in as the configuration names it, owned for the program's life: the
-// serial transport on its device, the demonstration instrument, or a GPIB transport on its
-// card, with the simulated LA320 on the emulated bus behind the card.
+// serial transport on its device, the demonstration instrument, or for the GPIB selectors
+// what PX730_GPIB chooses: a GPIB transport on its card with the simulated LA320 on the
+// emulated bus behind the card (the default), a linux-gpib board, or a "++" controller.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,18 @@
 namespace px {
 
 struct Program;
+
+// What the GPIB selectors (2, 3 and 5) drive, from PX730_GPIB: "emulated" (or nothing), the
+// cards' models on the simulated bus; "linux-gpib" or "linux-gpib:BOARD" (0..15), a board
+// of the linux-gpib library; "plus:DEVICE" or "plus:tcp:HOST:PORT", a "++" controller on a
+// serial device or a TCP port.
+struct GpibChoice {
+  enum class Kind { kEmulated, kLinuxGpib, kPlus } kind = Kind::kEmulated;
+  int board = 0;       // kLinuxGpib
+  std::string device;  // kPlus
+};
+// False with a message that quotes the setting and says what it may be.
+bool parseGpibChoice(const char* text, GpibChoice& choice, std::string& error);
 
 class InstrumentLine {
  public:

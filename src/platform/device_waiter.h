@@ -17,6 +17,9 @@ class DeviceWaiter {
   // yielding meanwhile. A hang-up or an error counts as ready (the read or write that
   // follows reports it). False when the deadline came first.
   virtual bool waitForDevice(int fd, Direction direction, double realDeadline) = 0;
+  // Between two calls into a library that waits on its own (a GPIB driver's bounded read):
+  // the ticks that fell due meanwhile go out, and the rest of a yield now and then.
+  virtual void yieldNow() {}
 
   // Program time in seconds, and a sleep that lets it pass (yielding): what lives on the
   // program's clock, such as the emulated GPIB bus, is waited for this way.

@@ -73,6 +73,7 @@ class Platform : public DeviceWaiter {
   // program runs on, since a device answers in real time.
   using DeviceWait = DeviceWaiter::Direction;
   bool waitForDevice(int fd, Direction direction, double deadlineSeconds) override;
+  void yieldNow() override { yieldFromDevice(); }
   static double monotonicSeconds();
   double realNow() const override { return monotonicSeconds(); }
   double now() const override { return clock_->now(); }
