@@ -130,5 +130,56 @@ TEST(InstrumentLine, GpibSelectorsPlugTheSimulatedLockinIntoTheConfiguredCard) {
   }
 }
 
+struct GpibSetting {
+  const char* text;
+  GpibChoice::Kind kind;  // for a setting that is taken
+  int board;
+  const char* device;
+  const char* error;  // null: taken
+};
+
+class GpibSettingText : public ::testing::TestWithParam<GpibSetting> {};
+
+TEST_P(GpibSettingText, ChoosesWhatTheGpibSelectorsDriveOrSaysWhatItMayBe) {
+  const GpibSetting& c = GetParam();
+  GpibChoice choice;
+  std::string error;
+  const bool ok = parseGpibChoice(c.text, choice, error);
+  if (c.error) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, c.error);
+    return;
+  }
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(choice.kind, c.kind);
+  EXPECT_EQ(choice.board, c.board);
+  EXPECT_EQ(choice.device, c.device);
+}
+
+using Kind = GpibChoice::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GpibSettingText,
+    ::testing::Values(
+        GpibSetting{nullptr, Kind::kEmulated, 0, "", nullptr},
+        GpibSetting{"", Kind::kEmulated, 0, "", nullptr},
+        GpibSetting{"emulated", Kind::kEmulated, 0, "", nullptr},
+        GpibSetting{"linux-gpib", Kind::kLinuxGpib, 0, "", nullptr},
+        GpibSetting{"linux-gpib:1", Kind::kLinuxGpib, 1, "", nullptr},
+        GpibSetting{"linux-gpib:15", Kind::kLinuxGpib, 15, "", nullptr},
+        GpibSetting{"plus:/dev/ttyUSB0", Kind::kPlus, 0, "/dev/ttyUSB0", nullptr},
+        GpibSetting{"plus:tcp:gpib-box:1234", Kind::kPlus, 0, "tcp:gpib-box:1234", nullptr},
+        GpibSetting{"linux-gpib:16", Kind::kEmulated, 0, "",
+                    "PX730_GPIB=linux-gpib:16: the board \"16\" is not a number from 0 to 15"},
+        GpibSetting{"linux-gpib:", Kind::kEmulated, 0, "",
+                    "PX730_GPIB=linux-gpib:: the board \"\" is not a number from 0 to 15"},
+        GpibSetting{"linux-gpib:-1", Kind::kEmulated, 0, "",
+                    "PX730_GPIB=linux-gpib:-1: the board \"-1\" is not a number from 0 to 15"},
+        GpibSetting{"plus:", Kind::kEmulated, 0, "",
+                    "PX730_GPIB=plus:: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
+                    "plus:tcp:HOST:PORT"},
+        GpibSetting{"Emulated", Kind::kEmulated, 0, "",
+                    "PX730_GPIB=Emulated: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
+                    "plus:tcp:HOST:PORT"}));
+
 }  // namespace
 }  // namespace px
