@@ -9,8 +9,9 @@
 //    really is another.
 //  - Zoom and translate keep the low end of a linear time axis at 0 or above (on a
 //    logarithmic axis a low end below 0 is a time below one second). A step that would give a
-//    window that is not finite or not wider than 0 beeps and changes nothing; so does an
-//    autoscale over values that are not finite.
+//    window that is not finite or not wider than 0 beeps and changes nothing.
+//  - Autoscale leaves out values that are not finite (a lost or overflowed reading) and
+//    beeps when none is left, or when the spread is beyond single precision.
 #include "analysis/cursor_zoom.h"
 
 #include <algorithm>
@@ -117,6 +118,22 @@ bool changeValue(Program& p, int k, int i, int column) {
 
 // --- zoom and translate -------------------------------------------------------------------
 
+// The least and the greatest finite value of array k (for array 0 the time stamps in
+// seconds) over first..last; false when there is none.
+bool finiteRange(const Program& p, int k, int first, int last, float& minimum, float& maximum) {
+  const TraceStore& t = p.store;
+  bool any = false;
+  for (int i = first; i <= last; ++i) {
+    const float v = k == 0 ? static_cast<float>(t.sampleTicks[i]) / kTicksPerSecondF
+                           : t.trace[at(k)][i];
+    if (!std::isfinite(v)) continue;
+    minimum = any ? std::min(minimum, v) : v;
+    maximum = any ? std::max(maximum, v) : v;
+    any = true;
+  }
+  return any;
+}
+
 void zoomTranslate(Program& p, int axisNumber, int direction, bool zoom) {
   XyAxis& axis = axisNumber == 1 ? p.analysis.x : p.analysis.y;
   const float delta = static_cast<float>(direction) * std::fabs(0.2f * axis.span);
@@ -206,10 +223,9 @@ void autoscale(Program& p, int k) {
     a.last = t.lastShown;
   }
   const int first = std::max<int>(a.first, 1);
-  const int last = std::min<int>(a.last, t.pointCount());
+  const int last = std::min<int>({a.last, t.pointCount(), TraceStore::kCapacity});
   float minimum = 0, maximum = 0;
-  if (last >= first) TraceRange(p, k, first, last, minimum, maximum);
-  if (last < first || !std::isfinite(minimum) || !std::isfinite(maximum)) {
+  if (!finiteRange(p, k, first, last, minimum, maximum)) {
     p.platform.Beep();
     return;
   }
@@ -229,7 +245,7 @@ void autoscale(Program& p, int k) {
     const float r = std::fabs(span / m);
     if (r <= 1.0e-6f) {
       span = 1.0e-6f * m;
-      low = (maximum + minimum) / 2 - span / 2;
+      low = maximum / 2 + minimum / 2 - span / 2;  // the centre, without overflowing
       high = low + span;
     } else {
       const float margin = k == 0 ? 0.0f : 0.2f * span;
