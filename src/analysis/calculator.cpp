@@ -166,7 +166,6 @@ void derivative(Program& p, SampleColumn<float>& ys, int first, int last, float&
 // One pass of the dialogue; false when the user left the calculator.
 bool calculatorPass(Program& p) {
   ClearMenuBox(p);
-  const int remembered = p.scan.currentTrace;
   const bool timeDisplay = p.screen.displayFormat == 1;
   const Layout& l = timeDisplay ? kTimeLayout : kXyLayout;
   TraceStore& t = p.store;
@@ -215,10 +214,7 @@ bool calculatorPass(Program& p) {
       selected = (selected + (which == 1 ? kFunctions - 1 : 1)) % kFunctions;
       drawLabel(p, l, selected, true);
     } else if (which == 4) {
-      // Autoscale works on the selected trace: the processed array for its length.
-      p.scan.currentTrace = static_cast<int16_t>(target.array);
-      autoscale(p);
-      p.scan.currentTrace = static_cast<int16_t>(remembered);
+      autoscale(p, target.array);
       const size_t k = static_cast<size_t>(target.array);
       if (timeDisplay) {
         drawYAxis(p, target.slot, t.yOrigin[k], t.ySpan[k], target.array);
