@@ -217,13 +217,23 @@ TEST(Calculator, AnEmptyEntryInTheTimeDisplayTakesAnOperandArray) {
   EXPECT_EQ(r.values(2), others);
 }
 
-TEST(Calculator, AnEmptyEntryInTheXyDisplayUsesTheOperandTheLastOperationLeft) {
+TEST(Calculator, AnEmptyEntryInTheXyDisplayUsesTheLastConstantTyped) {
   const std::vector<float> ys{1, 2, 3, 4, 5};
   Rig r(ys);
   r.xyDisplay(2, 4);
-  KeySchedule(r.s).keys(pick(1)).type("3").key("Enter").keys(pick(1)).key("Enter").key("Esc");
+  // "x" with an empty entry before any constant was typed: times 0. Then "+" 3, and "+" with
+  // an empty entry adds the 3 again.
+  KeySchedule(r.s)
+      .keys(pick(3))
+      .key("Enter")
+      .keys(pick(1))
+      .type("3")
+      .key("Enter")
+      .keys(pick(1))
+      .key("Enter")
+      .key("Esc");
   calculator(r.p);
-  expectValues(r.values(1), {1, 8, 9, 10, 5});
+  expectValues(r.values(1), {1, 6, 6, 6, 5});
 }
 
 TEST(Calculator, EscapeOrF1InTheEntryLeavesWithoutAnOperation) {

@@ -36,10 +36,9 @@ struct AnalysisState {
   bool ninePoint = false;    // smoothing: "3 pt." at start-up
   bool exponential = false;  // fit type: "Linear" at start-up
   bool processX = false;     // the calculator's "Process:" choice in the X-Y display: "Y" first
-  // The calculator's second argument as the last operation left it: the typed constant, or the
-  // operand of its last point (the operand array's value, or the point's index for d/dx). An
-  // empty entry in the X-Y display uses it again.
-  float operand = 0;
+  // The last constant typed as the calculator's second argument in this run (0 before any):
+  // an empty entry in the X-Y display uses it again.
+  float lastConstant = 0;
 };
 
 }  // namespace px
