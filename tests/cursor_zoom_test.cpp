@@ -43,77 +43,82 @@ struct CursorRun : TestScreen {
     t.shown[1] = 0;     // no dots: only the marker
     p.screen.plotXOrigin = 48;
   }
-  // The marker's column (0..623), or -1 when no column of the plot holds dots.
+  // The screen column of the marker, or -1 when no column of the plot holds dots.
   int markerColumn() const {
     int found = -1;
-    for (int c = 0; c <= 623; ++c) {
-      if (count(device(48 + c, 46, 48 + c, 214), kLit) > 0) {
+    for (int x = 40; x <= 671; ++x) {
+      if (count(device(x, 46, x, 214), kLit) > 0) {
         EXPECT_EQ(found, -1) << "a second marker column";
-        found = c;
+        found = x;
       }
     }
     return found;
   }
-  // The column the marker of point i has: its time stamp's place in the window.
+  // The column of point i's dot, where the marker must stand: 4 ticks a column from the
+  // plot's origin.
   int columnOf(int i) const {
     const TraceStore& t = p.store;
-    return static_cast<int>((static_cast<long>(t.sampleTicks[i]) - t.windowStart) * 623 /
-                            t.windowLength);
+    return p.screen.plotXOrigin + (t.sampleTicks[i] - t.windowStart) / 4;
   }
 };
 
 TEST(Cursor, TheStepGrowsToTwentyWhileKeysComeQuicklyAndTheMarkerStaysOnTheShownPoints) {
-  CursorRun s;
-  s.p.store.firstShown = 11;  // the window's points are 11 .. 990
-  s.p.store.lastShown = 990;
-  struct Press {
-    int tick;
-    const char* key;
-  };
-  std::vector<Press> presses = {{20, "Home"}};
-  int tick = 30;  // more than 7 ticks after Home: the first Right steps 1
-  for (int n = 0; n < 25; ++n, tick += 3) presses.push_back({tick, "Right"});
-  tick += 10;  // a pause
-  presses.push_back({tick, "Right"});
-  presses.push_back({tick + 3, "Left"});
-  presses.push_back({tick + 20, "PgUp"});
-  for (int n = 0; n < 3; ++n) presses.push_back({tick + 23 + 3 * n, "Right"});
+  // On the monochrome layout's plot origin and on the 640-pixel layouts' (43).
+  for (int origin : {48, 43}) {
+    SCOPED_TRACE(origin);
+    CursorRun s;
+    s.p.screen.plotXOrigin = static_cast<int16_t>(origin);
+    s.p.store.firstShown = 11;  // the window's points are 11 .. 990
+    s.p.store.lastShown = 990;
+    struct Press {
+      int tick;
+      const char* key;
+    };
+    std::vector<Press> presses = {{20, "Home"}};
+    int tick = 30;  // more than 7 ticks after Home: the first Right steps 1
+    for (int n = 0; n < 25; ++n, tick += 3) presses.push_back({tick, "Right"});
+    tick += 10;  // a pause
+    presses.push_back({tick, "Right"});
+    presses.push_back({tick + 3, "Left"});
+    presses.push_back({tick + 20, "PgUp"});
+    for (int n = 0; n < 3; ++n) presses.push_back({tick + 23 + 3 * n, "Right"});
 
-  // The index after each press, from the rule: fewer than 7 ticks since the previous key
-  // makes the step one larger (at most 20), else it is 1; the index stays within 11 .. 990.
-  std::vector<int> expected;
-  int i = (11 + 990) / 2, step = 1, last = 0;
-  for (const Press& pr : presses) {
-    const std::string key = pr.key;
-    if (key == "Home") {
-      i = 11;
-    } else if (key == "PgUp") {
-      i = 990;
-    } else {
-      step = pr.tick - last < 7 ? std::min(step + 1, 20) : 1;
-      i = std::clamp(key == "Left" ? i - step : i + step, 11, 990);
+    // The index after each press, from the rule: fewer than 7 ticks since the previous key
+    // makes the step one larger (at most 20), else it is 1; the index stays within 11 .. 990.
+    std::vector<int> expected;
+    int i = (11 + 990) / 2, step = 1, last = 0;
+    for (const Press& pr : presses) {
+      const std::string key = pr.key;
+      if (key == "Home") {
+        i = 11;
+      } else if (key == "PgUp") {
+        i = 990;
+      } else {
+        step = pr.tick - last < 7 ? std::min(step + 1, 20) : 1;
+        i = std::clamp(key == "Left" ? i - step : i + step, 11, 990);
+      }
+      last = pr.tick;
+      expected.push_back(i);
     }
-    last = pr.tick;
-    expected.push_back(i);
-  }
-  std::vector<int> seen;
-  int atStart = -2;
-  s.when(10, [&] { atStart = s.markerColumn(); });
-  for (const Press& pr : presses) {
-    s.pressAt(pr.tick, pr.key);
-    s.when(pr.tick + 2, [&] { seen.push_back(s.markerColumn()); });
-  }
-  s.pressAt(tick + 40, "Esc");
-  cursorMenu(s.p);
+    std::vector<int> seen;
+    int atStart = -2;
+    s.when(10, [&] { atStart = s.markerColumn(); });
+    for (const Press& pr : presses) {
+      s.pressAt(pr.tick, pr.key);
+      s.when(pr.tick + 2, [&] { seen.push_back(s.markerColumn()); });
+    }
+    s.pressAt(tick + 40, "Esc");
+    cursorMenu(s.p);
 
-  EXPECT_EQ(atStart, s.columnOf(500));
-  ASSERT_EQ(seen.size(), expected.size());
-  for (size_t n = 0; n < seen.size(); ++n) {
-    EXPECT_EQ(seen[n], s.columnOf(expected[n]))
-        << "after press " << n << " (" << presses[n].key << "), index " << expected[n];
+    EXPECT_EQ(atStart, s.columnOf(500));
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t n = 0; n < seen.size(); ++n) {
+      EXPECT_EQ(seen[n], s.columnOf(expected[n]))
+          << "after press " << n << " (" << presses[n].key << "), index " << expected[n];
+    }
+    EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 990);
+    EXPECT_EQ(s.markerColumn(), -1) << "<Esc> takes the marker off";
   }
-  EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 990);
-  EXPECT_EQ(s.markerColumn(), -1) << "<Esc> takes the marker off";
 }
 
 // The text the cursor's readouts show for a time of ticks and a value.

@@ -3,9 +3,10 @@
 // Choices the layout leaves open, made here:
 //  - The cursor beeps and returns at once when the window shows no stored point.
 //  - The select prompt's line is erased with the hint's box, so the readouts stand alone.
+//  - The marker stands on the column where the live plot draws the point, on every layout
+//    and for every window (stretching the window over 623 columns would miss the dots).
 //  - A changed value: the marker is taken off, the point's old dot is erased where the live
-//    plot drew it (on the 640-pixel layouts that is not the marker's column), the new value
-//    is plotted and the marker drawn again. The memory counts as changed only when the value
+//    plot drew it, the new value is plotted and the marker drawn again. The memory counts as changed only when the value
 //    really is another.
 //  - Zoom and translate keep the low end of a linear time axis at 0 or above (on a
 //    logarithmic axis a low end below 0 is a time below one second). A step that would give a
@@ -47,11 +48,23 @@ size_t at(int k) {
 
 // --- the cursor ---------------------------------------------------------------------------
 
-// The marker's column over the plot, 0..623: the time stamp's place in the window.
-int markerColumn(const TraceStore& t, int i) {
-  if (t.windowLength <= 0) return 0;
-  const int64_t c = (int64_t{t.sampleTicks[i]} - t.windowStart) * 623 / t.windowLength;
-  return static_cast<int>(std::clamp<int64_t>(c, 0, 623));
+// The screen column at which the live plot draws sample i.
+int dotColumn(const Program& p, int i) {
+  const TraceStore& t = p.store;
+  if (p.plot.timeMapping == kProportionalMapping && t.windowLength > 0) {
+    const Rect& r = p.screen.plotInterior;
+    const int64_t dx = (int64_t{t.sampleTicks[i]} - t.windowStart) * (r.right - r.left);
+    return static_cast<int>(
+        std::clamp<int64_t>(r.left + dx / t.windowLength, INT16_MIN, INT16_MAX));
+  }
+  return timeToX(p, t.sampleTicks[i]);
+}
+
+// The marker's position (as the cursor line counts it, from column 48) over sample i: on its
+// dot, on every adaptor's layout, kept inside the plot's interior.
+int markerColumn(const Program& p, int i) {
+  const Rect& r = p.screen.plotInterior;
+  return std::clamp(dotColumn(p, i), static_cast<int>(r.left), static_cast<int>(r.right)) - 48;
 }
 
 void drawReadouts(Program& p, int k, int i) {
@@ -78,12 +91,7 @@ void drawHint(Program& p) {
 void eraseDot(Program& p, int k, int i) {
   const TraceStore& t = p.store;
   if (!t.shown[at(k)]) return;
-  int x = timeToX(p, t.sampleTicks[i]);
-  if (p.plot.timeMapping == kProportionalMapping && t.windowLength > 0) {
-    const Rect& r = p.screen.plotInterior;
-    const int64_t dx = (int64_t{t.sampleTicks[i]} - t.windowStart) * (r.right - r.left);
-    x = static_cast<int>(std::clamp<int64_t>(r.left + dx / t.windowLength, INT16_MIN, INT16_MAX));
-  }
+  const int x = dotColumn(p, i);
   const Rect& r = p.screen.plotInterior;
   if (x < r.left || x > r.right) return;
   GraphicsKit& kit = p.platform.kit();
@@ -124,8 +132,8 @@ bool finiteRange(const Program& p, int k, int first, int last, float& minimum, f
   const TraceStore& t = p.store;
   bool any = false;
   for (int i = first; i <= last; ++i) {
-    const float v = k == 0 ? static_cast<float>(t.sampleTicks[i]) / kTicksPerSecondF
-                           : t.trace[at(k)][i];
+    const float v =
+        k == 0 ? static_cast<float>(t.sampleTicks[i]) / kTicksPerSecondF : t.trace[at(k)][i];
     if (!std::isfinite(v)) continue;
     minimum = any ? std::min(minimum, v) : v;
     maximum = any ? std::max(maximum, v) : v;
@@ -180,7 +188,7 @@ void cursorMenu(Program& p) {
   int i = (t.firstShown + t.lastShown) / 2;
   i = std::clamp(i, first, last);
   int step = 1;
-  int column = markerColumn(t, i);
+  int column = markerColumn(p, i);
   DrawCursorLine(p, column);
   drawReadouts(p, k, i);
   for (;;) {
@@ -201,7 +209,7 @@ void cursorMenu(Program& p) {
       i = which == 5 ? first : last;
     }
     DrawCursorLine(p, column);
-    column = markerColumn(t, i);
+    column = markerColumn(p, i);
     DrawCursorLine(p, column);
     drawReadouts(p, k, i);
   }
