@@ -59,6 +59,7 @@ struct Options {
   std::string linkPath, devicePath, listenText, logPath;
   bool pace = false;
   bool plus = false;
+  bool addressGiven = false;
   int address = 8;
   px::sim::SignalSettings signal;
   px::sim::Fault fault;
@@ -121,6 +122,7 @@ int parseOptions(int argc, char** argv, Options& o) {
         return -1;
       }
       o.address = static_cast<int>(n);
+      o.addressGiven = true;
     } else if (arg == "--log") {
       o.logPath = value;
     } else if (arg == "--fault") {
@@ -152,6 +154,10 @@ int parseOptions(int argc, char** argv, Options& o) {
     std::fprintf(stderr,
                  "la320sim: give one of --link PATH, --device DEV or --listen [HOST:]PORT\n%s",
                  kUsage);
+    return -1;
+  }
+  if (o.addressGiven && !o.plus) {
+    std::fprintf(stderr, "la320sim: --address is the LA320's address behind --plus\n");
     return -1;
   }
   if (!o.listenText.empty()) {
