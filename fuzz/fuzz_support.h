@@ -180,18 +180,19 @@ bool sameBits(const A& a, const A& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+template <class T>
+bool sameColumn(const SampleColumn<T>& a, const SampleColumn<T>& b) {
+  return std::memcmp(a.bytes().data(), b.bytes().data(), a.bytes().size()) == 0;
+}
+
 // Every field of the memory, the floats by their bits (so NaN equals the same NaN).
 inline bool sameStore(const TraceStore& a, const TraceStore& b, std::string& differs) {
   const auto check = [&differs](bool same, const char* name) {
     if (!same && differs.empty()) differs = name;
     return same;
   };
-  bool same = check(std::ranges::equal(a.sampleTicks.bytes(), b.sampleTicks.bytes()), "sampleTicks");
-  for (int k = 1; k <= 3; ++k) {
-    const auto& x = a.trace[static_cast<size_t>(k)];
-    const auto& y = b.trace[static_cast<size_t>(k)];
-    same &= check(std::ranges::equal(x.bytes(), y.bytes()), "trace");
-  }
+  bool same = check(sameColumn(a.sampleTicks, b.sampleTicks), "sampleTicks");
+  for (size_t k = 1; k <= 3; ++k) same &= check(sameColumn(a.trace[k], b.trace[k]), "trace");
   same &= check(a.nextIndex == b.nextIndex, "nextIndex");
   same &= check(a.recordedCount == b.recordedCount, "recordedCount");
   same &= check(a.scanStopped == b.scanStopped, "scanStopped");

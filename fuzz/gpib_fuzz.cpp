@@ -123,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> commands;
   Instrument instrument;
   while (!in.empty() && commands.size() < kMaxExchanges) {
-    commands.emplace_back(in.text(in.byte() % 16));
+    // The program's commands are texts of its own: never a CR or an LF in them.
+    std::string command(in.text(in.byte() % 16));
+    std::erase_if(command, [](char c) { return c == '\r' || c == '\n'; });
+    commands.push_back(command);
     const uint16_t length = in.take<uint16_t>() % 4200;
     instrument.replies.emplace_back(in.text(length));
   }

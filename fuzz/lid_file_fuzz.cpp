@@ -111,9 +111,9 @@ void checkRecall(std::string_view bytes) {
     if (contents->store.isEmpty(source)) continue;
     FUZZ_REQUIRE(px::emptyTraceForRecall(*p) == 3, "trace 3 is not the empty one");
     px::takeSingleTrace(*p, *contents, source, 3);
-    FUZZ_REQUIRE(std::ranges::equal(p->store.trace[1].bytes(), before->trace[1].bytes()) &&
-                std::ranges::equal(p->store.trace[2].bytes(), before->trace[2].bytes()) &&
-                std::ranges::equal(p->store.sampleTicks.bytes(), before->sampleTicks.bytes()),
+    FUZZ_REQUIRE(px::fuzz::sameColumn(p->store.trace[1], before->trace[1]) &&
+                     px::fuzz::sameColumn(p->store.trace[2], before->trace[2]) &&
+                     px::fuzz::sameColumn(p->store.sampleTicks, before->sampleTicks),
             "a single trace recalled changed another trace");
     break;
   }

@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_REQUIRE(std::isfinite(l.seconds) && l.seconds >= 0, "a wait of no sensible length");
     }
     if (l.kind == ScriptLine::kShot) {
-      FUZZ_REQUIRE(!l.path.empty() && l.path.find_first_of(" \t\r\n") == std::string::npos,
-              "a shot path " + px::fuzz::shown(l.path));
+      bool plain = !l.path.empty();
+      for (unsigned char c : l.path) plain = plain && c > ' ' && c != 0x7F;
+      FUZZ_REQUIRE(plain, "a shot path " + px::fuzz::shown(l.path));
     }
   }
 
