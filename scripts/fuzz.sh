@@ -71,7 +71,8 @@ cmake --build "$build" --target fuzz_targets -j"$jobs" >/dev/null
 
 all_targets="$(sed -n '/^set(px_fuzz_targets/,/)/p' "$top/fuzz/targets.cmake" |
   sed 's/set(px_fuzz_targets//; s/)//' | tr -s ' \n' ' ')"
-targets="${FUZZ_TARGETS:-$all_targets}"
+all_targets="$(echo $all_targets)"
+targets="$(echo ${FUZZ_TARGETS:-$all_targets})"
 for t in $targets; do
   [ -x "$build/fuzz/fuzz_$t" ] || { echo "fuzz.sh: no target \"$t\" (targets: $all_targets)" >&2; exit 2; }
 done
