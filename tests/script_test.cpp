@@ -37,6 +37,7 @@ TEST(ScriptParseTest, RefusesBadLinesWithTheirNumber) {
       {"wait nan\n", "line 1: bad number of seconds \"nan\""},
       {"wait\n", "line 1: wait needs a number of seconds"},
       {"shot\n", "line 1: shot needs one file name"},
+      {"shot a.png\rquit\n", "line 1: the file name of shot holds the control character \\x0D"},
       {"quit now\n", "line 1: quit takes nothing after it"},
       {"type \n", "line 1: type needs a text"},
       {"type caf\xc3\xa9\n", "line 1: cannot type the character \\xC3 (use key)"},

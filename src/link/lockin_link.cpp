@@ -24,20 +24,34 @@ std::string_view replyText(const Program& p, size_t width) {
   return std::string_view(p.replyBuffer.text.data(), width);
 }
 
-// A reply the number reader cannot read gives 0, as blanks do.
 float realOfReply(const Program& p) {
   float v = 0;
-  if (!readReal("(bn,f14.0)", replyText(p, kRealWidth), v)) v = 0;
+  realOfReplyText(replyText(p, kRealWidth), v);
   return v;
 }
 
 int16_t integerOfReply(const Program& p) {
-  int32_t n = 0;
-  if (!readInteger("(bn,i2)", replyText(p, kIntegerWidth), n)) n = 0;
-  return static_cast<int16_t>(n);
+  int16_t n = 0;
+  integerOfReplyText(replyText(p, kIntegerWidth), n);
+  return n;
 }
 
 }  // namespace
+
+// A reply the number reader cannot read gives 0, as blanks do.
+bool realOfReplyText(std::string_view buffer, float& value) {
+  float v = 0;
+  const bool read = readReal("(bn,f14.0)", buffer.substr(0, kRealWidth), v);
+  value = read ? v : 0;
+  return read;
+}
+
+bool integerOfReplyText(std::string_view buffer, int16_t& value) {
+  int32_t n = 0;
+  const bool read = readInteger("(bn,i2)", buffer.substr(0, kIntegerWidth), n);
+  value = read ? static_cast<int16_t>(n) : 0;
+  return read;
+}
 
 void greetLockin(Program& p) {
   ForegroundWork busy(p);

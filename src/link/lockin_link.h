@@ -33,6 +33,12 @@ void SendPhaseField(Program& p, std::string_view field);
 // Converts replyBuffer as a real and stores the value in place of its first four characters.
 void ConvertReply(Program& p);
 float convertedReply(const Program& p);  // the value ConvertReply stored
+// The conversions of a reply as the buffer holds it: its first 14 characters read as a real
+// with "(bn,f14.0)", its first 2 as an integer with "(bn,i2)" (a buffer shorter than that
+// reads as if blank-filled). False when the number reader cannot read them; the value is
+// then 0, as blanks give.
+bool realOfReplyText(std::string_view buffer, float& value);
+bool integerOfReplyText(std::string_view buffer, int16_t& value);
 // A D/A command text: "X5," or "X6,", the value, "$" (11 characters).
 using DacCommand = std::array<char, 11>;
 // Fills the value of a D/A command text from a count of 2.5 mV: characters 4..11, sign,

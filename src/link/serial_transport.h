@@ -36,6 +36,9 @@ class SerialTransport : public Transport {
   // False with "RS-232 on COM1: cannot open ..." when the device cannot be had, or "RS-232 on
   // COM1: cannot connect to HOST port PORT: ..." when the server cannot be reached.
   bool open(std::string& error) override;
+  // The line on a descriptor that is already open, instead of the device (see
+  // SerialPort::adopt): the tests drive the transport from bytes this way.
+  void adoptLine(int fd) { line_.adopt(fd, devicePath_); }
   LinkOutcome sendLine(std::string_view command, std::string& sent) override;
   // received: the reply as stored (no CR, at most the buffer's size).
   LinkOutcome readLine(std::string& received) override;

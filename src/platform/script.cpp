@@ -116,6 +116,16 @@ bool Script::parse(const std::string& text, std::string& error) {
       lines.push_back(out);
     } else if (command == "shot") {
       if (w.size() != 2) return fail("shot needs one file name");
+      // A control character in a file name is a line ending of another system (a lone CR)
+      // or damage, never a name anyone means.
+      for (char c : w[1]) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", u);
+          return fail(std::string("the file name of shot holds the control character ") + hex);
+        }
+      }
       out.kind = ScriptLine::kShot;
       out.path = std::string(w[1]);
       lines.push_back(out);

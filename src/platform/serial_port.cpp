@@ -153,6 +153,14 @@ bool SerialPort::open(const std::string& path, std::string& error) {
   return true;
 }
 
+void SerialPort::adopt(int fd, const std::string& name) {
+  close();
+  fd_ = fd;
+  path_ = name;
+  failure_ = OpenFailure::kNone;
+  inAt_ = inEnd_ = 0;
+}
+
 void SerialPort::close() {
   if (fd_ < 0) return;
   ioctl(fd_, TIOCNXCL);  // the device stays open elsewhere (la320sim's terminal, say)

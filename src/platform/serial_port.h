@@ -48,6 +48,9 @@ class SerialPort : public ByteLine {
   // programs see, and exclusive mode against later opens). False with a reason that names
   // the device ("cannot open /dev/ttyS0: permission denied ...").
   bool open(const std::string& path, std::string& error);
+  // Takes a descriptor that is already open as the line, as it is: no settings, no lock, no
+  // flush (one end of a socket pair standing for the line, in the tests). The port closes it.
+  void adopt(int fd, const std::string& name);
   void close();
   int fd() const override { return fd_; }
   std::string name() const override { return path_; }
