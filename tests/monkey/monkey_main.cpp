@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +28,10 @@ using px::monkey::Plan;
 using px::monkey::Setup;
 
 constexpr int kMostJobs = 6;  // the machine is shared
+
+void onStop(int) {
+  px::monkey::stopRequested = true;
+}
 
 int usage(const char* why) {
   std::fprintf(stderr,
@@ -145,6 +150,9 @@ int main(int argc, char** argv) {
               runs, keys, realKeys, seed, seed + runs - 1, jobs, peakMb);
   std::fflush(stdout);
 
+  // <Ctrl+C> or SIGTERM end the runs under way and start no more.
+  std::signal(SIGINT, onStop);
+  std::signal(SIGTERM, onStop);
   std::mutex lock;
   std::atomic<size_t> next{0};
   std::map<std::string, Figures> figures;
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
   const auto worker = [&] {
     for (;;) {
       const size_t i = next++;
-      if (i >= plans.size()) return;
+      if (i >= plans.size() || px::monkey::stopRequested) return;
       const Plan& plan = plans[i];
       std::string pattern = (fs::temp_directory_path() / "px730-monkey-XXXXXX").string();
       if (::mkdtemp(pattern.data()) == nullptr) {
@@ -164,6 +172,10 @@ int main(int argc, char** argv) {
       const fs::path root = pattern;
       const Outcome o = px::monkey::play(plan, tools, root, limits);
       std::error_code ec;
+      if (o.ending == "interrupted") {
+        fs::remove_all(root, ec);
+        continue;
+      }
       std::string kept;
       if (!o.ok()) {
         const fs::path to = fs::path(keep) / (std::string(plan.setup->name) + "-seed" +

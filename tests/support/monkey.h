@@ -14,11 +14,11 @@
 #include <strings.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -187,21 +187,24 @@ inline Plan makePlan(const Setup& setup, uint64_t seed, int keys) {
     s << "wait 3\n";
     plan.waitSeconds += 3;
   }
-  const bool freeToLeave = r.chance(200);
-  int escapes = 2;  // <Esc> keys since the last F10
+  const bool freeToLeave = r.chance(100);
+  bool confirming = false;  // an F8 may have asked whether to leave
   int typed = 0;
   while (typed < keys) {
     const int k = r.below(1000);
     if (k < 200) {  // F1 .. F10
       const int f = r.between(1, 10);
-      // Exit to DOS is F8 in the Other menu (F10): most runs keep away from it until an
-      // <Esc> has likely left that menu, so that they go on to their script's end.
-      if (f == 8 && escapes < 2) continue;
-      if (f == 10 && !freeToLeave) escapes = 0;
+      // Exit to DOS is F8 in the Other menu, then <Left> or <Right> to "Yes" and <CR>: most
+      // runs press no <Left> or <Right> after an F8 until a <CR> or <Esc>, so that they go
+      // on to their script's end.
+      if (f == 8 && !freeToLeave) confirming = true;
       s << "key F" << f << "\n";
       ++typed;
     } else if (k < 390) {
-      s << "key " << r.pick(kNamedKeys);
+      const char* arrow = r.pick(kNamedKeys);
+      if (confirming && arrow[0] == 'L') arrow = "Up";
+      if (confirming && arrow[0] == 'R') arrow = "Down";
+      s << "key " << arrow;
       const int n = r.chance(150) ? r.between(2, 12) : 1;
       if (n > 1) s << " x" << n;
       s << "\n";
@@ -209,10 +212,11 @@ inline Plan makePlan(const Setup& setup, uint64_t seed, int keys) {
     } else if (k < 530) {
       s << "key Enter\n";
       ++typed;
+      confirming = false;
     } else if (k < 565) {
       s << "key Esc\n";
       ++typed;
-      ++escapes;
+      confirming = false;
     } else if (k < 615) {
       s << "key " << r.pick(kPageKeys) << "\n";
       ++typed;
@@ -368,11 +372,14 @@ inline pid_t spawnIn(const std::vector<std::string>& args, const std::filesystem
   return pid;
 }
 
-inline long residentKb(pid_t pid) {
+// The peak resident size of a running process so far (VmHWM), in kB. (The child's
+// ru_maxrss from wait4 would not do: a process started with posix_spawn counts the
+// spawning process's peak from before its exec.)
+inline long peakResidentKb(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(f, line)) {
-    if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
   }
   return 0;
 }
@@ -406,6 +413,10 @@ inline std::string lastLines(const std::string& text, int count) {
 }
 
 }  // namespace detail
+
+// Set from a signal handler to stop the runs under way: each is ended at once and counted
+// as interrupted, not as a finding.
+inline std::atomic<bool> stopRequested{false};
 
 // The folders of a run under its root: the working folder and the drives.
 inline const char* const kRunFolders[] = {"work", "A", "B", "C", "D", "sim"};
@@ -472,41 +483,47 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
     return out;
   }
   int status = 0;
-  rusage usage{};
   bool ended = false, overMemory = false;
   long watchedKb = 0;
   while (!ended) {
-    const pid_t got = ::wait4(pid, &status, WNOHANG, &usage);
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
     if (got == pid) {
       ended = true;
       break;
     }
-    watchedKb = std::max(watchedKb, residentKb(pid));
+    watchedKb = std::max(watchedKb, peakResidentKb(pid));
     if (watchedKb > limits.peakKb) {
       overMemory = true;
       break;
     }
-    if (now() - start > bound) break;
+    if (now() - start > bound || stopRequested) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  const bool interrupted = !ended && stopRequested;
   out.wallSeconds = now() - start;
-  if (!ended) {
+  if (!ended && !interrupted) {
     // Where it hangs (or grows), for the report, then it is stopped.
     const std::string gdb = "gdb -p " + std::to_string(pid) +
                             " -batch -ex 'thread apply all bt' >" +
                             (work / "backtrace.txt").string() + " 2>&1 </dev/null";
-    if (std::system(("command -v gdb >/dev/null && " + gdb).c_str()) != 0) {
-    }
-    ::kill(-pid, SIGKILL);
-    ::wait4(pid, &status, 0, &usage);
+    [[maybe_unused]] const int gdbStatus =
+        std::system(("command -v gdb >/dev/null && " + gdb).c_str());
   }
-  out.peakKb = std::max(watchedKb, static_cast<long>(usage.ru_maxrss));
+  if (!ended) {
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  out.peakKb = watchedKb;
   if (sim > 0) {
     ::kill(sim, SIGTERM);
     int simStatus = 0;
     ::waitpid(sim, &simStatus, 0);
   }
 
+  if (interrupted) {
+    out.ending = "interrupted";
+    return out;
+  }
   const std::string console = readAll(work / "console.txt");
   out.keysTaken = static_cast<int>(linesAfter(readAll(work / "run.log"), " key ").size());
   const std::string simOutput = sim > 0 ? readAll(root / "sim" / "output.txt") : "";
