@@ -75,7 +75,7 @@ struct Setup {
 // The colour record every set-up shares.
 inline constexpr const char* kColourRecord = "    0   15   10   11   14\r\n";
 // Lock-in address 7 (talk 71, listen 39); the computer at 21 on the Capital Equipment cards;
-// COM1; the data drive C everywhere.
+// COM1; the data drive C (a run may put another in its place).
 inline constexpr const char* kDemoRecords = "    4    0    0    0C\r\n49152  696    0    0\r\n";
 inline constexpr const char* kSerialRecords = "    1    0    0    0C\r\n49152  696    0    0\r\n";
 
@@ -114,6 +114,7 @@ struct Plan {
   int typed = 0;              // keys the script types (a text counts each character)
   std::string switches;       // adaptor switch on the command line, "" for none
   std::string fault;          // la320sim's --fault value, "" for none
+  char dataDrive = 'C';       // the data drive of PX730.CFG
   bool driveBMissing = false; // drive B's folder is missing: a drive that is not ready
   bool printerFile = false;   // PX730_PRN names a file (else numbered files)
   double waitSeconds = 0;     // the program time the script's waits add up to
@@ -167,6 +168,7 @@ inline Plan makePlan(const Setup& setup, uint64_t seed, int keys) {
   static const char* const kOthers[] = {"/E:1", "/C:2", "/T:2", "/W:1", "/N", "/X:2", "/A:3"};
   plan.switches = a < 4 ? "" : a < 6 ? "/H" : r.pick(kOthers);
   plan.driveBMissing = r.chance(250);
+  plan.dataDrive = r.chance(700) ? 'C' : "ABD"[r.below(3)];
   plan.printerFile = r.chance(500);
   const std::string fault = setup.fault;
   if (fault == "silent-after=") {
@@ -181,7 +183,8 @@ inline Plan makePlan(const Setup& setup, uint64_t seed, int keys) {
   std::ostringstream s;
   s << "# monkey run: set-up " << setup.name << ", seed " << seed << ", " << keys << " keys";
   if (!plan.switches.empty()) s << ", " << plan.switches;
-  s << "\n";
+  s << ", data drive " << plan.dataDrive << (plan.driveBMissing ? ", drive B missing" : "")
+    << "\n";
   // Mostly past the title first; sometimes keys straight away.
   if (r.chance(850)) {
     s << "wait 3\n";
@@ -437,7 +440,9 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
   }
   const fs::path work = root / "work";
   writeAll(work / "run.script", plan.script);
-  writeAll(work / "PX730.CFG", std::string(plan.setup->configRecords) + kColourRecord);
+  std::string records = plan.setup->configRecords;
+  records[records.find("\r\n") - 1] = plan.dataDrive;  // record 1 ends with the data drive
+  writeAll(work / "PX730.CFG", records + kColourRecord);
 
   std::vector<std::string> env = {
       "PX730_DRIVE_A=" + (root / "A").string(), "PX730_DRIVE_B=" + (root / "B").string(),
