@@ -13,12 +13,15 @@
 #     --real-keys K     keys of the real-clock runs against la320sim (default: KEYS)
 #     --jobs J          runs at a time (at most 6, the default)
 #     --keep DIR        where failing runs are kept (default build/monkey-failures)
-#     --peak-mb MB      the limit of a run's peak resident size (default 1024)
+#     --peak-mb MB      the limit of a run's peak resident size (default 512)
 #
 # Every run must end by itself (the end of its script, Exit to DOS, a lost link) within its
 # bound (60 s, and 30 ms a key on the virtual clock; 60 ms a key and its waits on the real
 # clock), with no sanitizer report, under the memory limit, with every rescue file it names
-# there and whole and no journal left. Each run's line names its seed; a failing run's
+# there and whole and no journal left. A run still working with the instrument at its
+# bound (its log grew in the last 5 s: a long time constant keeps it waiting for the
+# lock-in to settle) is sent SIGTERM and must then end by itself within 15 s; a run whose
+# log stands still at its bound is hung. Each run's line names its seed; a failing run's
 # script, log (work/run.log) and console output (work/console.txt) are kept, and its line
 # says how to replay it:
 #

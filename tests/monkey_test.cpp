@@ -98,7 +98,13 @@ const Stand kStands[] = {
      "sanitizer report"},
     {"Leak", "echo 'End of PX730 Program'; echo '==1==ERROR: LeakSanitizer: detected'; exit 23",
      "sanitizer report"},
-    {"Hang", "exec sleep 600", "no end within"},
+    {"Hang", "exec sleep 600", "log stood still"},
+    {"BusyAtTheBound",
+     "trap 'echo \"End of PX730 Program\"; exit 0' TERM\n"
+     "while :; do echo x >>run.log; sleep 0.1; done",
+     ""},
+    {"BusyAndDeafToTheStop",
+     "trap '' TERM\nwhile :; do echo x >>run.log; sleep 0.1; done", "of a stop signal"},
     {"Grows", "x=$(head -c 400000000 /dev/zero | tr '\\0' a); sleep 30", "resident size grew"},
     {"Crash", "kill -SEGV $$", "ended by signal 11"},
     {"ExitWithoutWords", "exit 3", "exit status 3"},
@@ -132,6 +138,8 @@ TEST_P(MonkeyJudgement, FindsWhatWentWrong) {
   limits.baseSeconds = 3;
   limits.secondsPerKey = 0;
   limits.peakKb = 200 * 1024;
+  limits.quietSeconds = 1;
+  limits.stopSeconds = 2;
   const monkey::Plan plan = monkey::makePlan(*monkey::findSetup("demo"), 5, 20);
   const monkey::Outcome o = monkey::play(plan, tools, root.path(), limits);
   const std::string finding = GetParam().finding;

@@ -63,7 +63,7 @@ struct Figures {
 
 int main(int argc, char** argv) {
   std::string bin, keep = "monkey-failures", suppressions;
-  long long runs = 10, keys = 2000, realKeys = -1, jobs = kMostJobs, peakMb = 1024;
+  long long runs = 10, keys = 2000, realKeys = -1, jobs = kMostJobs, peakMb = 512;
   long long seed = -1;
   std::vector<const Setup*> chosen;
   for (int i = 1; i < argc; ++i) {

@@ -296,7 +296,11 @@ struct Limits {
   double baseSeconds = 60;
   double secondsPerKey = 0.03;
   double realSecondsPerKey = 0.06;
-  long peakKb = 1024 * 1024;  // peak resident size
+  long peakKb = 512 * 1024;  // peak resident size
+  // A run still busy with the instrument at its bound (its log grew in the last
+  // quietSeconds) is stopped with SIGTERM and must end within stopSeconds.
+  double quietSeconds = 5;
+  double stopSeconds = 15;
 };
 
 inline double wallBound(const Plan& plan, const Limits& limits) {
@@ -447,7 +451,10 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
   std::vector<std::string> env = {
       "PX730_DRIVE_A=" + (root / "A").string(), "PX730_DRIVE_B=" + (root / "B").string(),
       "PX730_DRIVE_C=" + (root / "C").string(), "PX730_DRIVE_D=" + (root / "D").string(),
-      "PX730_GPIB=emulated", "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99",
+      "PX730_GPIB=emulated",
+      // A smaller quarantine of freed memory than the default 256 MB, so that the peak
+      // resident size shows the program's own memory more than the sanitizer's.
+      "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64",
       "UBSAN_OPTIONS=print_stacktrace=1"};
   if (plan.printerFile) env.push_back("PX730_PRN=" + (work / "printer.prn").string());
   if (!tools.lsanSuppressions.empty())
@@ -488,8 +495,16 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
     return out;
   }
   int status = 0;
-  bool ended = false, overMemory = false;
+  bool ended = false, overMemory = false, stoppedBusy = false;
   long watchedKb = 0;
+  double deadline = start + bound;
+  // The log grows while the program works with the instrument (a slow time constant keeps
+  // it waiting for the lock-in to settle for many minutes, polling as it goes): such a run
+  // is asked to stop at its bound (SIGTERM, as a closed window) and must then end by itself
+  // promptly. A run whose log stands still at its bound is hung.
+  std::error_code sizeError;
+  uintmax_t logSize = 0;
+  double logGrew = -1e9;  // never
   while (!ended) {
     const pid_t got = ::waitpid(pid, &status, WNOHANG);
     if (got == pid) {
@@ -501,7 +516,18 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
       overMemory = true;
       break;
     }
-    if (now() - start > bound || stopRequested) break;
+    const uintmax_t size = fs::file_size(work / "run.log", sizeError);
+    if (!sizeError && size != logSize) {
+      logSize = size;
+      logGrew = now();
+    }
+    if (stopRequested) break;
+    if (now() > deadline) {
+      if (stoppedBusy || now() - logGrew > limits.quietSeconds) break;
+      stoppedBusy = true;
+      ::kill(pid, SIGTERM);
+      deadline = now() + limits.stopSeconds;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const bool interrupted = !ended && stopRequested;
@@ -536,7 +562,10 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
     if (overMemory)
       find("its resident size grew past " + std::to_string(limits.peakKb / 1024) + " MB");
     else
-      find("no end within " + fixed(bound, 0) + " s (a hang; see backtrace.txt)");
+      find(stoppedBusy ? "no end within " + fixed(limits.stopSeconds, 0) +
+                             " s of a stop signal at its bound (see backtrace.txt)"
+                       : "no end within " + fixed(bound, 0) +
+                             " s and its log stood still (a hang; see backtrace.txt)");
     out.ending = "stopped";
   } else if (WIFSIGNALED(status)) {
     find("ended by signal " + std::to_string(WTERMSIG(status)));
@@ -555,7 +584,9 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
   const bool lost = contains(console, "Communication with the LA320 has been lost!");
   if (ended && WIFEXITED(status)) {
     if (out.status == 0 && contains(console, "End of PX730 Program")) {
-      out.ending = out.keysTaken < plan.typed ? "Exit to DOS" : "script's end";
+      out.ending = stoppedBusy                    ? "busy at its bound, stopped"
+                   : out.keysTaken < plan.typed ? "Exit to DOS"
+                                                : "script's end";
     } else if (out.status == 1 && lost) {
       out.ending = "lost link";
       if (plan.setup->instrument != Instrument::kSerial)
