@@ -7,7 +7,9 @@
 #     virtual X display when there is none), whose processor time over 10 s must stay under
 #     2 % of one core; and the same against la320sim --pace on a pseudo-terminal, recording
 #     three quantities (output, frequency, X1) at the fastest rate, headless and in a window,
-#     which must stay under 1 % of one core in the window.
+#     each over 60 s: in the window it must stay under 1 % of one core, with no tick missed,
+#     and an exchange must take no more than 5 % over its time on the wire (the command and the
+#     reply with their CRs, 11 bits a character at 19200 baud).
 #
 #   scripts/bench-scan.sh [--cpu] [PATH-TO-PX730]      (default build/run/px730)
 #
@@ -37,6 +39,8 @@ wallLimitSeconds=2
 cpuLimitPercent=2
 serialCpuLimitPercent=1
 cpuMeasureSeconds=10
+serialMeasureSeconds=60
+exchangeLimitPercent=5
 
 work="$(mktemp -d)"
 pid=""
@@ -159,7 +163,7 @@ measure() {  # measure PID LOG: prints the share of one core over the measuring 
   hzTicks="$(getconf CLK_TCK)"
   t0="$(sed 's/^.*) //' "/proc/$p/stat" | awk '{ print $12 + $13 }')"; a="$(date +%s.%N)"
   n0="$(grep -c ' sample ' "$log" || true)"
-  sleep "$cpuMeasureSeconds"
+  sleep "$serialMeasureSeconds"
   t1="$(sed 's/^.*) //' "/proc/$p/stat" | awk '{ print $12 + $13 }')"; b="$(date +%s.%N)"
   n1="$(grep -c ' sample ' "$log" || true)"
   awk -v t="$((t1 - t0))" -v hz="$hzTicks" -v a="$a" -v b="$b" -v n="$((n1 - n0))" \
@@ -171,7 +175,7 @@ measure() {  # measure PID LOG: prints the share of one core over the measuring 
   for k in "${selectKeys[@]}"; do echo "key ${k/Return/Enter}"; done
   echo "wait 0.5"
   for k in "${rateKeys[@]}"; do echo "key ${k/Return/Enter}"; done
-  echo "wait $((cpuMeasureSeconds + 5))"
+  echo "wait $((serialMeasureSeconds + 5))"
 } >"$work/com1/scan.script"
 (cd "$work/com1" && PX730_COM1="$work/com1/lockin" exec "$program" --script scan.script --clock real \
   --log headless.log) >/dev/null 2>&1 &
@@ -193,9 +197,28 @@ sleep 0.5
 for k in "${rateKeys[@]}"; do xdotool key --window "$window" "$k"; sleep 0.3; done
 sleep 3
 read -r windowed taken <<<"$(measure "$pid" "$work/com1/window.log")"
-echo "three quantities against la320sim --pace, in a window: $windowed % of one core ($taken samples)"
-if [ "$taken" -lt 170 ]; then
+echo "three quantities against la320sim --pace, in a window: $windowed % of one core over $serialMeasureSeconds s ($taken samples)"
+# 18.2 samples a second over the measuring time, less a few for the start.
+if [ "$taken" -lt $((serialMeasureSeconds * 18 - 10)) ]; then
   echo "bench-scan: the scan against la320sim took only $taken samples" >&2
+  status=1
+fi
+# Every tick of the scan has its sample: each stamp one tick after the one before.
+missed="$(awk '$2 == "sample" { if (seen && $4 != last + 1) n += $4 - last - 1; last = $4; seen = 1 }
+  END { print n + 0 }' "$work/com1/window.log")"
+echo "three quantities against la320sim --pace, in a window: $missed ticks without their sample"
+[ "$missed" -eq 0 ] || status=1
+# An exchange from the command's send to its reply, against the wire time of both lines.
+read -r exchangeMs wireMs exchanges <<<"$(awk '
+  function unquote(s) { sub(/^[^"]*"/, "", s); sub(/"$/, "", s); gsub(/\\x[0-9A-Fa-f][0-9A-Fa-f]/, "x", s); return s }
+  $2 == "send" { t = $1; c = length(unquote($0)); open = 1; next }
+  $2 == "reply" && open { took += $1 - t; wire += (c + 1 + length(unquote($0)) + 1) * 11 / 19200; n++; open = 0; next }
+  { open = 0 }
+  END { if (n) printf "%.3f %.3f %d", 1000 * took / n, 1000 * wire / n, n; else print "0 0 0" }' "$work/com1/window.log")"
+echo "one exchange against la320sim --pace: $exchangeMs ms on average, $wireMs ms on the wire ($exchanges exchanges)"
+if [ "$exchanges" -eq 0 ] || ! awk -v e="$exchangeMs" -v w="$wireMs" -v limit="$exchangeLimitPercent" \
+    'BEGIN { exit !(e <= w * (1 + limit / 100)) }'; then
+  echo "bench-scan: an exchange takes $exchangeMs ms against $wireMs ms on the wire" >&2
   status=1
 fi
 if ! awk -v p="$windowed" -v limit="$serialCpuLimitPercent" 'BEGIN { exit !(p < limit) }'; then

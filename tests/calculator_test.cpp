@@ -15,6 +15,7 @@
 #include "core/message_table.h"
 #include "core/program.h"
 #include "display/axes.h"
+#include "display/live_plot.h"
 #include "support/key_schedule.h"
 #include "support/region.h"
 #include "support/screen_fixture.h"
@@ -216,13 +217,23 @@ TEST(Calculator, AnEmptyEntryInTheTimeDisplayTakesAnOperandArray) {
   EXPECT_EQ(r.values(2), others);
 }
 
-TEST(Calculator, AnEmptyEntryInTheXyDisplayUsesTheOperandTheLastOperationLeft) {
+TEST(Calculator, AnEmptyEntryInTheXyDisplayUsesTheLastConstantTyped) {
   const std::vector<float> ys{1, 2, 3, 4, 5};
   Rig r(ys);
   r.xyDisplay(2, 4);
-  KeySchedule(r.s).keys(pick(1)).type("3").key("Enter").keys(pick(1)).key("Enter").key("Esc");
+  // "x" with an empty entry before any constant was typed: times 0. Then "+" 3, and "+" with
+  // an empty entry adds the 3 again.
+  KeySchedule(r.s)
+      .keys(pick(3))
+      .key("Enter")
+      .keys(pick(1))
+      .type("3")
+      .key("Enter")
+      .keys(pick(1))
+      .key("Enter")
+      .key("Esc");
   calculator(r.p);
-  expectValues(r.values(1), {1, 8, 9, 10, 5});
+  expectValues(r.values(1), {1, 6, 6, 6, 5});
 }
 
 TEST(Calculator, EscapeOrF1InTheEntryLeavesWithoutAnOperation) {
@@ -329,15 +340,32 @@ TEST(Calculator, TheXyDisplayAsksWhichAxisToProcessWhenXIsAnArray) {
 TEST(Calculator, F4RedrawsTheArraysAxisAndStartsAgainFromTheFirstFunction) {
   const std::vector<float> ys{1, 2, 3};
   Rig r(ys);
-  // On a reference screen, the axis of slot 1 for trace 1 as the store scales it.
-  TestScreen ref;
-  ref.p.store.quantity = r.p.store.quantity;
-  drawYAxis(ref.p, 1, r.p.store.yOrigin[1], r.p.store.ySpan[1], 1);
   paintScreen(r.s, 9);
   // "-" highlighted, F4, then <CR> takes "+" again.
-  KeySchedule(r.s).keys({"Right", "F4", "Enter"}).type("1").keys({"Enter", "Esc"});
+  bool sameAxis = false;
+  float origin = 0, span = 0;
+  KeySchedule(r.s)
+      .keys({"Right", "F4"})
+      .then([&] {
+        // On a reference screen, the points replotted and the axis of slot 1 for trace 1
+        // over the range autoscale gave.
+        origin = r.p.store.yOrigin[1];
+        span = r.p.store.ySpan[1];
+        TestScreen ref;
+        paintScreen(ref, 9);
+        ref.p.store = r.p.store;
+        RedrawRange(ref.p);
+        drawYAxis(ref.p, 1, origin, span, 1);
+        sameAxis = static_cast<bool>(testing::sameRegion(r.s, ref, r.s.device(0, 41, 46, 220)));
+      })
+      .key("Enter")
+      .type("1")
+      .keys({"Enter", "Esc"});
   calculator(r.p);
-  EXPECT_TRUE(testing::sameRegion(r.s, ref, r.s.device(0, 41, 46, 220)));
+  // Values 1..3 autoscale to 0.6 .. 3.4: a fifth of their spread beyond each end.
+  EXPECT_FLOAT_EQ(origin, 0.6f);
+  EXPECT_FLOAT_EQ(span, 2.8f);
+  EXPECT_TRUE(sameAxis);
   expectValues(r.values(1), {2, 3, 4});
 }
 

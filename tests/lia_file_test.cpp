@@ -177,18 +177,8 @@ TEST(LiaDecode, ValuesAtTheEndsOfTheirRangesAreTaken) {
 }
 
 TEST(LiaDecode, ADamagedFileIsRefusedWithItsFaultAndTheRecordStaysAsItWas) {
-  struct Case {
-    const char* name;
-    std::function<void(std::string&)> damage;
-  };
-  const auto field = [](void (*change)(LiaFields&)) {
-    return [change](std::string& bytes) {
-      LiaFields f;
-      change(f);
-      bytes = buildLia(f);
-    };
-  };
-  const Case cases[] = {
+  const auto field = testing::withFields;
+  const testing::LiaDamage cases[] = {
       {"63 bytes", [](std::string& b) { b.pop_back(); }},
       {"65 bytes", [](std::string& b) { b += ' '; }},
       {"no bytes", [](std::string& b) { b.clear(); }},
@@ -221,7 +211,7 @@ TEST(LiaDecode, ADamagedFileIsRefusedWithItsFaultAndTheRecordStaysAsItWas) {
       {"offset text with a control byte",
        field([](LiaFields& f) { f.offsetText = "1E-3\r     "; })},
   };
-  for (const Case& c : cases) {
+  for (const testing::LiaDamage& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes = buildLia(LiaFields{});
     c.damage(bytes);

@@ -399,14 +399,17 @@ TEST(ScaleYAutoscale, FromOneToThreeGivesPointSixToThreePointFour) {
   EXPECT_TRUE(testing::sameRegion(s, ref, s.device(0, 0, 46, 220)));
 }
 
-TEST(ScaleYAutoscale, WithNoStoredPointInTheWindowGivesTheDefaultRange) {
+TEST(ScaleYAutoscale, WithNoStoredPointInTheWindowBeepsAndKeepsTheRange) {
   ScaleScreen s;
   s.record(1, kPhase, {10, 20});
   s.p.store.firstShown = 3;  // the window lies after the last sample
   s.p.store.lastShown = 2;
+  const float origin = s.origin(1), span = s.span(1);
   s.press("F1");
   scaleY(s.p);
-  expectRange(s, 1, -90, 180);
+  EXPECT_EQ(s.origin(1), origin);
+  EXPECT_EQ(s.span(1), span);
+  EXPECT_EQ(s.beeps(), 1);
 }
 
 // --- hidden traces, the menu's look --------------------------------------------------------

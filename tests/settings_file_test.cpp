@@ -360,25 +360,15 @@ TEST(SettingsRecall, AfterARecallThePanelDrawsTheRecalledSettingsNotThoseLastPol
 }
 
 TEST(SettingsRecall, ADamagedFileSendsNothingShowsCannotOpenFileAndChangesNothing) {
-  struct Case {
-    const char* name;
-    std::function<void(std::string&)> damage;
-  };
-  const auto field = [](void (*change)(LiaFields&)) {
-    return [change](std::string& bytes) {
-      LiaFields f;
-      change(f);
-      bytes = buildLia(f);
-    };
-  };
-  const Case cases[] = {
+  const auto field = testing::withFields;
+  const testing::LiaDamage cases[] = {
       {"63 bytes", [](std::string& b) { b.pop_back(); }},
       {"65 bytes", [](std::string& b) { b += '\0'; }},
       {"sensitivity 0", field([](LiaFields& f) { f.sensitivity = 0; })},
       {"tc1 12", field([](LiaFields& f) { f.tc1 = 12; })},
       {"R beyond what the instrument takes", field([](LiaFields& f) { f.rValue = 100; })},
   };
-  for (const Case& c : cases) {
+  for (const testing::LiaDamage& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
     distinctSettings(s.p().lockin);

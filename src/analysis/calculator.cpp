@@ -137,12 +137,10 @@ struct Target {
 // so Y(j) and X(j) are still the values before the operation (also when the X array itself
 // is processed). The next distinct X of a point is the one of the point before it when both
 // share their X, so the search is not repeated along a run of equal X values.
-void derivative(Program& p, SampleColumn<float>& ys, int first, int last, float& operand,
-                bool& nonPositive) {
+void derivative(Program& p, SampleColumn<float>& ys, int first, int last, bool& nonPositive) {
   float previousX = 0;
   int previousNext = 0;
   for (int i = first; i <= last; ++i) {
-    operand = static_cast<float>(i);
     const float xi = xValue(p, i);
     int j = 0;
     if (i > first && xi == previousX) {
@@ -166,7 +164,6 @@ void derivative(Program& p, SampleColumn<float>& ys, int first, int last, float&
 // One pass of the dialogue; false when the user left the calculator.
 bool calculatorPass(Program& p) {
   ClearMenuBox(p);
-  const int remembered = p.scan.currentTrace;
   const bool timeDisplay = p.screen.displayFormat == 1;
   const Layout& l = timeDisplay ? kTimeLayout : kXyLayout;
   TraceStore& t = p.store;
@@ -215,10 +212,7 @@ bool calculatorPass(Program& p) {
       selected = (selected + (which == 1 ? kFunctions - 1 : 1)) % kFunctions;
       drawLabel(p, l, selected, true);
     } else if (which == 4) {
-      // Autoscale works on the selected trace: the processed array for its length.
-      p.scan.currentTrace = static_cast<int16_t>(target.array);
-      autoscale(p);
-      p.scan.currentTrace = static_cast<int16_t>(remembered);
+      autoscale(p, target.array);
       const size_t k = static_cast<size_t>(target.array);
       if (timeDisplay) {
         drawYAxis(p, target.slot, t.yOrigin[k], t.ySpan[k], target.array);
@@ -234,14 +228,15 @@ bool calculatorPass(Program& p) {
   }
 
   // The second argument: a constant, or (an empty entry in the time display) another array.
-  float& operand = p.analysis.operand;
+  // An empty entry in the X-Y display takes the last constant typed in this run again.
+  float& constant = p.analysis.lastConstant;
   int operandArray = 0;
   if (takesOperand(selected)) {
     text(p, l.x0 + 83, l.y0 + 70, "               ");
     text(p, l.x0, l.y0 + 56, "Enter Second Argument:");
     if (timeDisplay) text(p, 437, 343, "<CR> to Operate on Data");
     int status = 0;
-    EnterValue(p, operand, l.x0 + 200, l.y0 + 56, status);
+    EnterValue(p, constant, l.x0 + 200, l.y0 + 56, status);
     if (status == 1 || status == 4) return false;
     if (status == 3 && timeDisplay) {
       EraseBox(p, 370, l.y0 + 46, 718, 346);
@@ -251,16 +246,16 @@ bool calculatorPass(Program& p) {
       p.scan.secondOperand = static_cast<int16_t>(std::clamp(trace, 1, 3));
       operandArray = p.scan.secondOperand;
     }
-    // In the X-Y display an empty entry keeps the operand the last operation left.
   }
 
   SampleColumn<float>& ys = t.trace[static_cast<size_t>(target.array)];
   bool nonPositive = false;
   if (selected == kDerivative) {
-    derivative(p, ys, target.first, target.last, operand, nonPositive);
+    derivative(p, ys, target.first, target.last, nonPositive);
   } else {
     for (int i = target.first; i <= target.last; ++i) {
-      if (operandArray != 0) operand = t.trace[static_cast<size_t>(operandArray)][i];
+      const float operand =
+          operandArray != 0 ? t.trace[static_cast<size_t>(operandArray)][i] : constant;
       operate(selected, ys[i], operand);
       if (ys[i] <= 0) nonPositive = true;
     }

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/cursor_zoom.h"
 #include "core/key_codes.h"
 #include "core/message_table.h"
 #include "core/program.h"
@@ -102,52 +103,6 @@ void zoom(Program& p, int k, int direction) {
   storeRange(p, k, newOrigin, limitSpan(newOrigin, span + 2 * d));
 }
 
-// The finite values of trace k at indices first..last; false when there is none.
-bool finiteRange(const Program& p, int k, int first, int last, float& minimum, float& maximum) {
-  bool any = false;
-  for (int i = first; i <= last; ++i) {
-    const float v = p.store.trace[at(k)][i];
-    if (!std::isfinite(v)) continue;
-    minimum = any ? std::min(minimum, v) : v;
-    maximum = any ? std::max(maximum, v) : v;
-    any = true;
-  }
-  return any;
-}
-
-// Autoscale of the time display: the range of the shown points with a margin of a fifth of
-// their spread at each end; flat data get a window a millionth of their size wide. Before any
-// samples (and when no stored point is shown) the trace gets its quantity's default range.
-void autoscale(Program& p, int k) {
-  TraceStore& t = p.store;
-  if (t.freshClock == 1) {
-    defaultScale(p, k);
-    return;
-  }
-  p.scan.currentTrace = static_cast<int16_t>(k);
-  p.analysis.first = t.firstShown;
-  p.analysis.last = t.lastShown;
-  const int first = std::max<int>(t.firstShown, 1);
-  const int last = std::min<int>({t.lastShown, t.nextIndex - 1, TraceStore::kCapacity});
-  float lo = 0, hi = 0;
-  if (!finiteRange(p, k, first, last, lo, hi)) {
-    defaultScale(p, k);
-    return;
-  }
-  float span = hi - lo;  // an infinity when the values lie too far apart for a float
-  const float m = std::max({std::fabs(lo), std::fabs(hi), 1e-8f});
-  float low = 0;
-  if (std::fabs(span / m) <= kFlat) {
-    span = kFlat * m;
-    low = hi / 2 + lo / 2 - span / 2;  // the centre, without the overflow of hi + lo
-  } else {
-    const float margin = kMargin * span;
-    low = lo - margin;
-    span = (hi + margin) - low;
-  }
-  storeRange(p, k, low, span);
-}
-
 // One limit typed at the prompt (a blank entry keeps value); false after <Esc> or F1.
 bool enterLimit(Program& p, std::string_view prompt, float& value) {
   DrawText(p, 370, 270, 13, prompt);
@@ -210,7 +165,13 @@ void scaleY(Program& p) {
         WaitForKeys(p, key::kF1, key::kF2, key::kEsc, key::kDown, key::kUp, key::kEsc, key);
     switch (which) {  // after a zoom the limits are shown again and the user may go on
       case 1:
-        autoscale(p, k);
+        // Before any samples the trace takes its quantity's default range.
+        if (t.freshClock == 1) {
+          defaultScale(p, k);
+        } else {
+          p.scan.currentTrace = static_cast<int16_t>(k);
+          autoscale(p, k);
+        }
         redrawScaled(p, k, slot);
         return;
       case 2:

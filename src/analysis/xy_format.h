@@ -16,5 +16,13 @@ void xySetUp(Program& p);
 void xyRedraw(Program& p);
 // The X value of point i: the X array's value, or the time stamp / 18.2065 for time.
 float xValue(const Program& p, int i);
+// The X-Y display's idle state: text typed onto the screen at a blinking cursor, F1 for the
+// data-reduction menu, <Esc> to end the plot.
+void xyTextMode(Program& p);
+// When the region stands in the order of its X array: puts it back into time order (the
+// Y array and the X array move with the time stamps) and makes time the X quantity again.
+// Nothing otherwise. For X-Y format's return, and for an ending of the program while the X-Y
+// display is up, so that what is saved then is in time order.
+void restoreTimeOrder(Program& p, bool progress = false);
 
 }  // namespace px

@@ -167,6 +167,9 @@ void DrawMenu(Program& p) {
 
 void ShutDown(Program& p) {
   removeTimerHooks(p);
+  // Ended while the X-Y display shows a region sorted by its X array: the memory goes back
+  // into time order before anything is saved from it.
+  restoreTimeOrder(p);
   // Ended without the user's say (a closed window, a stop signal, the end of a script): what
   // the memory holds unsaved goes into a rescue file first.
   const std::string rescued = rescueUnsavedSamples(p);

@@ -176,6 +176,7 @@ void installProgramHooks(Program& p) {
   p.hooks.idleStep = scanIdleStep;
   p.hooks.tickHandler = onTick;
   p.hooks.linkLost = LinkLost;
+  p.hooks.redrawMainScreen = DrawMainScreen;
 }
 
 int runPx730(Program& p) {

@@ -22,17 +22,23 @@ struct AnalysisState {
   int16_t first = 0;
   int16_t last = 0;
   // The X-Y display.
+  int16_t pointCount = 0;  // last - first + 1 of the region on the X-Y display
   XyAxis x, y;
   bool grid = false;     // "Draw Grid?" starts as No
   bool connect = false;  // "Connect Points?" starts as No
+  // The points first..last stand in the order of the X array (firstOperand), not of time:
+  // set by the sort of the X-Y set-up, cleared when the time order is back.
+  bool sortedByX = false;
+  // Counts the drawings of the X-Y plot, so that a menu over the plot can tell whether the
+  // picture under it is still the one it saved.
+  uint32_t plotsDrawn = 0;
   // Kept between calls of their dialogues.
   bool ninePoint = false;    // smoothing: "3 pt." at start-up
   bool exponential = false;  // fit type: "Linear" at start-up
   bool processX = false;     // the calculator's "Process:" choice in the X-Y display: "Y" first
-  // The calculator's second argument as the last operation left it: the typed constant, or the
-  // operand of its last point (the operand array's value, or the point's index for d/dx). An
-  // empty entry in the X-Y display uses it again.
-  float operand = 0;
+  // The last constant typed as the calculator's second argument in this run (0 before any):
+  // an empty entry in the X-Y display uses it again.
+  float lastConstant = 0;
 };
 
 }  // namespace px

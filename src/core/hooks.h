@@ -1,7 +1,8 @@
 // The hooks through which the lower layers reach what the program above them does: the
 // scan's idle step (run by every waiting loop), the scan's tick handler (installed with the
-// timer hooks), the policy when the link to the lock-in is lost, and the journal that
-// follows the memory. The program's top layer
+// timer hooks), the policy when the link to the lock-in is lost, the main screen drawn
+// again (by a screen of its own that returns to it), and the journal that follows the
+// memory. The program's top layer
 // installs them at start-up; a test installs what it needs, or nothing.
 #pragma once
 
@@ -17,6 +18,9 @@ struct ProgramHooks {
   // Called once, when an exchange finds the link lost. The program's policy ends the
   // program; when the hook returns (a test), the link stays down.
   std::function<void(Program&)> linkLost;
+  // The whole main screen except the menu, without the samples (X-Y format's return to the
+  // time display).
+  std::function<void(Program&)> redrawMainScreen;
   // The memory's journal (core/memory_state.h): a sample stored, the memory changed
   // otherwise, the memory holding nothing unsaved any more.
   std::function<void(Program&, int index)> sampleStored;

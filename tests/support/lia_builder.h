@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace px::testing {
@@ -101,6 +102,21 @@ inline LiaFields readLia(const std::string& s) {
   f.rValue = get16(s, 52);
   f.offsetText = s.substr(54, 10);
   return f;
+}
+
+// A damaged file for a table of cases: its name, and what it does to the bytes of a good one.
+struct LiaDamage {
+  const char* name;
+  std::function<void(std::string&)> damage;
+};
+
+// The damage that makes the file one built from fields changed by change.
+inline std::function<void(std::string&)> withFields(void (*change)(LiaFields&)) {
+  return [change](std::string& bytes) {
+    LiaFields f;
+    change(f);
+    bytes = buildLia(f);
+  };
 }
 
 }  // namespace px::testing
