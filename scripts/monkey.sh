@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Random-key ("monkey") runs: plays scripts of random keys, typed text and waits into the
-# sanitizer build of PX730 (build/test, built here as scripts/test.sh builds it when it is
-# missing), spread over the set-ups: the demonstration instrument and the three emulated
+# sanitizer build of PX730 (build/test, built or brought up to date here as scripts/test.sh
+# builds it), spread over the set-ups: the demonstration instrument and the three emulated
 # GPIB cards on the virtual clock, and la320sim on the real clock with each of its faults
 # and none; the adaptor switch, a drive that is not ready and the printer sink vary with
 # the seed. Each run has a temporary folder of its own and leaves nothing behind.
@@ -56,13 +56,12 @@ done
 runs="${counts[0]:-10}"
 keys="${counts[1]:-2000}"
 
+# The programs are brought up to date first (quick when they are), so a replay runs the
+# code as it is now.
 build="$top/build/test"
-if [ ! -x "$build/px730" ] || [ ! -x "$build/la320sim" ] || [ ! -x "$build/lidtool" ] ||
-  [ ! -x "$build/monkey" ]; then
-  "$top/scripts/install-deps.sh"
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPX730_SANITIZE=ON >/dev/null
-  cmake --build "$build" -j6 --target px730 la320sim lidtool monkey
-fi
+"$top/scripts/install-deps.sh"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPX730_SANITIZE=ON >/dev/null
+cmake --build "$build" -j6 --target px730 la320sim lidtool monkey >/dev/null
 command -v gdb >/dev/null || echo "monkey.sh: without gdb a hung run is stopped without its backtrace" >&2
 
 exec "$build/monkey" --bin "$build" --suppressions "$top/tests/lsan.supp" \
