@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "link/line_open.h"
+#include "platform/serial_port.h"
 
 namespace px {
 
@@ -26,6 +27,12 @@ bool SerialTransport::open(std::string& error) {
   error = std::string(transportName(port_ == 1 ? TransportKind::kCom1 : TransportKind::kCom2)) +
           ": " + reason;
   return false;
+}
+
+void SerialTransport::adoptLine(int fd) {
+  auto port = std::make_unique<SerialPort>();
+  port->adopt(fd, devicePath_);
+  line_ = std::move(port);
 }
 
 LinkOutcome SerialTransport::sendLine(std::string_view command, std::string& sent) {

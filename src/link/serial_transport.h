@@ -38,7 +38,7 @@ class SerialTransport : public Transport {
   bool open(std::string& error) override;
   // The line on a descriptor that is already open, instead of the device (see
   // SerialPort::adopt): the tests drive the transport from bytes this way.
-  void adoptLine(int fd) { line_.adopt(fd, devicePath_); }
+  void adoptLine(int fd);
   LinkOutcome sendLine(std::string_view command, std::string& sent) override;
   // received: the reply as stored (no CR, at most the buffer's size).
   LinkOutcome readLine(std::string& received) override;

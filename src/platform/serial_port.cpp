@@ -158,7 +158,7 @@ void SerialPort::adopt(int fd, const std::string& name) {
   fd_ = fd;
   path_ = name;
   failure_ = OpenFailure::kNone;
-  inAt_ = inEnd_ = 0;
+  dropHeldBytes();
 }
 
 void SerialPort::close() {
