@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace px {
 
 class ByteLine {
@@ -30,16 +32,21 @@ class ByteLine {
   // a closed or reset connection, end of file, an I/O error).
   Io readByte(char& c);
   // Writes as much of bytes as the line takes now; written says how much went out.
-  virtual Io write(std::string_view bytes, size_t& written) = 0;
+  Io write(std::string_view bytes, size_t& written);
   // Drops the received bytes held here and not yet handed out.
   void dropHeldBytes() { inAt_ = inEnd_ = 0; }
 
  protected:
-  // Reads what has arrived, up to size bytes, into into; got says how many. kDone with got
-  // > 0, kWouldBlock when nothing waits, kGone when the line went away.
-  virtual Io readBlock(char* into, size_t size, size_t& got) = 0;
+  // One non-blocking system call of the carrier, as read(2) and write(2) report it: the
+  // count, 0 for the end of the line (reading), or -1 with errno.
+  virtual ssize_t receiveSome(char* into, size_t size) = 0;
+  virtual ssize_t sendSome(const char* bytes, size_t size) = 0;
 
  private:
+  // Reads what has arrived, up to size bytes, into into; got says how many. kDone with got
+  // > 0, kWouldBlock when nothing waits, kGone when the line went away.
+  Io readBlock(char* into, size_t size, size_t& got);
+
   std::array<char, 256> in_{};  // bytes read and not yet handed out: in_[inAt_..inEnd_)
   size_t inAt_ = 0, inEnd_ = 0;
 };

@@ -169,34 +169,12 @@ void SerialPort::close() {
   dropHeldBytes();
 }
 
-SerialPort::Io SerialPort::readBlock(char* into, size_t size, size_t& got) {
-  got = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd_, into, size);
-    if (n > 0) {
-      got = static_cast<size_t>(n);
-      return Io::kDone;
-    }
-    if (n == 0) return Io::kGone;  // hang-up: the far end closed the line
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::kWouldBlock;
-    return Io::kGone;
-  }
+ssize_t SerialPort::receiveSome(char* into, size_t size) {
+  return ::read(fd_, into, size);
 }
 
-SerialPort::Io SerialPort::write(std::string_view bytes, size_t& written) {
-  written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-    if (n > 0) {
-      written += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Io::kWouldBlock;
-    return Io::kGone;
-  }
-  return Io::kDone;
+ssize_t SerialPort::sendSome(const char* bytes, size_t size) {
+  return ::write(fd_, bytes, size);
 }
 
 }  // namespace px

@@ -57,10 +57,9 @@ class SerialPort : public ByteLine {
   const std::string& path() const { return path_; }
   OpenFailure lastFailure() const { return failure_; }
 
-  Io write(std::string_view bytes, size_t& written) override;
-
  protected:
-  Io readBlock(char* into, size_t size, size_t& got) override;
+  ssize_t receiveSome(char* into, size_t size) override;
+  ssize_t sendSome(const char* bytes, size_t size) override;
 
  private:
   int fd_ = -1;

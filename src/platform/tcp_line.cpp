@@ -278,36 +278,13 @@ void TcpLine::close() {
   dropHeldBytes();
 }
 
-ByteLine::Io TcpLine::write(std::string_view bytes, size_t& written) {
-  written = 0;
-  while (written < bytes.size()) {
-    // No SIGPIPE: a connection the far end closed is reported as gone.
-    const ssize_t n = ::send(fd_, bytes.data() + written, bytes.size() - written,
-                             MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      written += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Io::kWouldBlock;
-    return Io::kGone;
-  }
-  return Io::kDone;
+ssize_t TcpLine::sendSome(const char* bytes, size_t size) {
+  // No SIGPIPE: a connection the far end closed is reported as gone.
+  return ::send(fd_, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-ByteLine::Io TcpLine::readBlock(char* into, size_t size, size_t& got) {
-  got = 0;
-  for (;;) {
-    const ssize_t n = ::recv(fd_, into, size, MSG_DONTWAIT);
-    if (n > 0) {
-      got = static_cast<size_t>(n);
-      return Io::kDone;
-    }
-    if (n == 0) return Io::kGone;  // the far end closed the connection
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::kWouldBlock;
-    return Io::kGone;  // reset, or any other failure
-  }
+ssize_t TcpLine::receiveSome(char* into, size_t size) {
+  return ::recv(fd_, into, size, MSG_DONTWAIT);
 }
 
 int openTcpListener(const TcpAddress& address, std::string& bound, std::string& error) {

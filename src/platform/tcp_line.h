@@ -52,10 +52,9 @@ class TcpLine : public ByteLine {
   int fd() const override { return fd_; }
   std::string name() const override { return std::string(kTcpPrefix) + address_.text(); }
 
-  Io write(std::string_view bytes, size_t& written) override;
-
  protected:
-  Io readBlock(char* into, size_t size, size_t& got) override;
+  ssize_t receiveSome(char* into, size_t size) override;
+  ssize_t sendSome(const char* bytes, size_t size) override;
 
  private:
   int fd_ = -1;
