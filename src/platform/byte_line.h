@@ -4,12 +4,12 @@
 // descriptor in blocks (one system call for what came together) and handed out one by one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace px {
 
