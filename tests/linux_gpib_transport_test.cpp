@@ -19,20 +19,18 @@
 #include "platform/platform.h"
 #include "support/pty_instrument.h"
 #include "support/temp_folder.h"
+#include "support/thread_cpu.h"
+#include "support/transport_exchange.h"
 
 namespace px {
 namespace {
+
+using testing::threadCpuSeconds;
 
 using Outcome = LinkOutcome;
 using testing::CannedAnswers;
 using testing::PtyInstrument;
 using testing::TempFolder;
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 class LinuxGpib : public ::testing::Test {
  protected:
@@ -59,12 +57,7 @@ class LinuxGpib : public ::testing::Test {
     ASSERT_TRUE(transport->open(error)) << error;
   }
   Outcome exchange(std::string_view command, std::string* received = nullptr) {
-    std::string sent, got;
-    const Outcome o = transport->sendLine(command, sent);
-    if (o != Outcome::kDone) return o;
-    const Outcome r = transport->readLine(got);
-    if (received) *received = got;
-    return r;
+    return testing::exchangeOver(*transport, command, received);
   }
   std::string calls() const { return folder.read("calls.log"); }
 

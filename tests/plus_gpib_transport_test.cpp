@@ -16,6 +16,7 @@
 #include "sim/plus_controller.h"
 #include "support/pty_instrument.h"
 #include "support/tcp_instrument.h"
+#include "support/transport_exchange.h"
 
 namespace px {
 namespace {
@@ -66,12 +67,7 @@ class PlusGpib : public ::testing::Test {
     ASSERT_TRUE(transport->open(error)) << error;
   }
   Outcome exchange(std::string_view command, std::string* received = nullptr) {
-    std::string sent, got;
-    const Outcome o = transport->sendLine(command, sent);
-    if (o != Outcome::kDone) return o;
-    const Outcome r = transport->readLine(got);
-    if (received) *received = got;
-    return r;
+    return testing::exchangeOver(*transport, command, received);
   }
   std::vector<std::string> got() {
     std::lock_guard<std::mutex> lock(mutex);

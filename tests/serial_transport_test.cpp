@@ -18,20 +18,18 @@
 #include "sim/la320_model.h"
 #include "sim/line_server.h"
 #include "support/pty_instrument.h"
+#include "support/thread_cpu.h"
+#include "support/transport_exchange.h"
 
 namespace px {
 namespace {
+
+using testing::threadCpuSeconds;
 
 using Outcome = LinkOutcome;
 using testing::CannedAnswers;
 using testing::FarEnd;
 using testing::PtyInstrument;
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 class SerialTransportTest : public ::testing::Test {
  protected:
@@ -52,12 +50,7 @@ class SerialTransportTest : public ::testing::Test {
           timeoutMs);
   }
   Outcome exchange(std::string_view command, std::string* received = nullptr) {
-    std::string sent, got;
-    const Outcome o = transport->sendLine(command, sent);
-    if (o != Outcome::kDone) return o;
-    const Outcome r = transport->readLine(got);
-    if (received) *received = got;
-    return r;
+    return testing::exchangeOver(*transport, command, received);
   }
   std::string replyText(size_t from, size_t count) const {
     return std::string(reply.text.data() + from, count);

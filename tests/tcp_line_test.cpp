@@ -15,9 +15,12 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "support/thread_cpu.h"
 
 namespace px {
 namespace {
+
+using testing::threadCpuSeconds;
 
 struct AddressCase {
   const char* text;
@@ -75,12 +78,6 @@ TEST(TcpListenAddress, IsThePortAloneOnTheLoopbackOrAHostAndPortAndMayAskForAnyP
   ASSERT_TRUE(parseListenAddress("0.0.0.0:0", a, error)) << error;
   EXPECT_EQ(a.text(), "0.0.0.0:0");
   EXPECT_FALSE(parseListenAddress("lab:x", a, error));
-}
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 class TcpLineTest : public ::testing::Test {
