@@ -35,8 +35,8 @@ class NetworkSerial : public ::testing::Test {
     instrument = std::make_unique<TcpInstrument>(
         std::make_unique<CannedAnswers>(std::move(answer), delaySeconds, perCharSeconds));
     ASSERT_TRUE(instrument->ok());
-    transport = std::make_unique<SerialTransport>(1, instrument->setting(), timeoutMs, platform,
-                                                  reply);
+    transport =
+        std::make_unique<SerialTransport>(1, instrument->setting(), timeoutMs, platform, reply);
     std::string error;
     ASSERT_TRUE(transport->open(error)) << error;
   }

@@ -58,11 +58,10 @@ class PlusGpib : public ::testing::Test {
       std::lock_guard<std::mutex> lock(mutex);
       if (e.starts_with("received ")) lockinGot.push_back(e.substr(9));
     };
-    instrument =
-        std::make_unique<PtyInstrument>(std::make_unique<SimulatedController>(7, logged));
+    instrument = std::make_unique<PtyInstrument>(std::make_unique<SimulatedController>(7, logged));
     ASSERT_TRUE(instrument->ok());
-    transport =
-        std::make_unique<PlusGpibTransport>(instrument->path(), address, timeoutMs, platform, reply);
+    transport = std::make_unique<PlusGpibTransport>(instrument->path(), address, timeoutMs,
+                                                    platform, reply);
     std::string error;
     ASSERT_TRUE(transport->open(error)) << error;
   }

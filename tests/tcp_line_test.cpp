@@ -98,8 +98,7 @@ class TcpLineTest : public ::testing::Test {
   }
   bool connect(TcpLine& line, const std::string& host, int port, double boundSeconds,
                std::string& error) {
-    return line.connect(TcpAddress{host, port}, platform, platform.realNow() + boundSeconds,
-                        error);
+    return line.connect(TcpAddress{host, port}, platform, platform.realNow() + boundSeconds, error);
   }
 
   Platform platform;
@@ -111,8 +110,8 @@ TEST_F(TcpLineTest, APortNobodyListensOnAndAHostWithoutAddressAreRefusedWithThei
   TcpLine line;
   std::string error;
   EXPECT_FALSE(connect(line, "127.0.0.1", port, 2, error));
-  EXPECT_EQ(error, "cannot connect to 127.0.0.1 port " + std::to_string(port) +
-                       ": Connection refused");
+  EXPECT_EQ(error,
+            "cannot connect to 127.0.0.1 port " + std::to_string(port) + ": Connection refused");
   EXPECT_FALSE(line.isOpen());
   EXPECT_FALSE(connect(line, "nohost.invalid", 4001, 2, error));
   EXPECT_TRUE(error.starts_with("cannot find the host nohost.invalid: ")) << error;
@@ -164,8 +163,8 @@ TEST_F(TcpLineTest, BytesComeInBlocksUpToTheFarEndsCloseAndAWriteAfterItIsGone) 
   std::string read;
   char c = 0;
   for (;;) {
-    ASSERT_TRUE(platform.waitForDevice(line.fd(), DeviceWaiter::Direction::kRead,
-                                       platform.realNow() + 2));
+    ASSERT_TRUE(
+        platform.waitForDevice(line.fd(), DeviceWaiter::Direction::kRead, platform.realNow() + 2));
     const ByteLine::Io io = line.readByte(c);
     if (io == ByteLine::Io::kGone) break;
     if (io == ByteLine::Io::kDone) read += c;
