@@ -11,45 +11,15 @@
 #include <vector>
 
 #include "support/lid_builder.h"
+#include "support/lid_memory.h"
 
 namespace px {
 namespace {
 
 using testing::buildLid;
+using testing::fillMemory;
 using testing::LidFields;
 using testing::twoTraceFile;
-
-// The memory a LidFields describes, set field by field.
-void fill(TraceStore& t, const LidFields& f) {
-  t.nextIndex = f.nextIndex;
-  t.recordedCount = f.recordedCount;
-  for (size_t k = 0; k < 4; ++k) {
-    t.quantity[k + 1] = f.quantity[k];
-    t.shown[k + 1] = f.shown[k];
-    t.yOrigin[k + 1] = f.yOrigin[k];
-    t.ySpan[k + 1] = f.ySpan[k];
-  }
-  t.ticksPerSample = f.ticksPerSample;
-  t.windowStart = f.windowStart;
-  t.windowEnd = f.windowEnd;
-  t.windowLength = f.windowLength;
-  t.elapsedTicks = f.elapsedTicks;
-  t.firstShown = f.firstShown;
-  t.lastShown = f.lastShown;
-  t.memoryFull = f.memoryFull;
-  t.slotTrace[1] = f.slotTrace[0];
-  t.slotTrace[2] = f.slotTrace[1];
-  for (size_t q = 0; q < 11; ++q) t.quantityTrace[q + 1] = f.quantityTrace[q];
-  t.freshClock = f.freshClock;
-  t.plottedUpTo = f.plottedUpTo;
-  t.shownCount = f.shownCount;
-  t.windowIndex = f.windowIndex;
-  t.rateIndex = f.rateIndex;
-  for (size_t k = 0; k < 3; ++k)
-    for (size_t i = 0; i < f.traces[k].size(); ++i)
-      t.trace[k + 1][static_cast<int>(i) + 1] = f.traces[k][i];
-  for (size_t i = 0; i < f.ticks.size(); ++i) t.sampleTicks[static_cast<int>(i) + 1] = f.ticks[i];
-}
 
 // X5 ramping from 1 V to 9 V, repeated, logarithmic, over 100 ticks; X6 turned off; the
 // poll divider 20.
@@ -140,7 +110,7 @@ TEST(LidFile, TheMemoryIsWrittenAsTheLayoutSays) {
     f.time = "09:07:05  ";
     rampFields(f);
     auto t = std::make_unique<TraceStore>();
-    fill(*t, f);
+    fillMemory(*t, f);
     setRamp(t->rampBlock);
     EXPECT_EQ(encodeLid(*t, 20, CivilTime{2026, 12, 30, 9, 7, 5, 0}), buildLid(f));
     EXPECT_EQ(lidFileBytes(*t), 184u + 4u * static_cast<size_t>(n > 0 ? n : 1) * 3);
@@ -167,7 +137,9 @@ struct Damage {
   std::string fault;
 };
 
-void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name;
+}
 
 // Ten samples of two traces: 184 + 4 x 10 x (2 + 1) = 304 bytes.
 class DamagedLid : public ::testing::TestWithParam<Damage> {};

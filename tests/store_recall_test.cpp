@@ -20,6 +20,7 @@
 #include "display/time_window.h"
 #include "support/files_session.h"
 #include "support/lid_builder.h"
+#include "support/lid_memory.h"
 
 namespace px {
 namespace {
@@ -27,40 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::buildLid;
 using testing::FilesSession;
+using testing::fillMemory;
 using testing::LidFields;
 using testing::twoTraceFile;
-
-// The memory a LidFields describes, set field by field.
-void fill(TraceStore& t, const LidFields& f) {
-  t.nextIndex = f.nextIndex;
-  t.recordedCount = f.recordedCount;
-  for (size_t k = 0; k < 4; ++k) {
-    t.quantity[k + 1] = f.quantity[k];
-    t.shown[k + 1] = f.shown[k];
-    t.yOrigin[k + 1] = f.yOrigin[k];
-    t.ySpan[k + 1] = f.ySpan[k];
-  }
-  t.ticksPerSample = f.ticksPerSample;
-  t.windowStart = f.windowStart;
-  t.windowEnd = f.windowEnd;
-  t.windowLength = f.windowLength;
-  t.elapsedTicks = f.elapsedTicks;
-  t.firstShown = f.firstShown;
-  t.lastShown = f.lastShown;
-  t.memoryFull = f.memoryFull;
-  t.slotTrace[1] = f.slotTrace[0];
-  t.slotTrace[2] = f.slotTrace[1];
-  for (size_t q = 0; q < 11; ++q) t.quantityTrace[q + 1] = f.quantityTrace[q];
-  t.freshClock = f.freshClock;
-  t.plottedUpTo = f.plottedUpTo;
-  t.shownCount = f.shownCount;
-  t.windowIndex = f.windowIndex;
-  t.rateIndex = f.rateIndex;
-  for (size_t k = 0; k < 3; ++k)
-    for (size_t i = 0; i < f.traces[k].size(); ++i)
-      t.trace[k + 1][static_cast<int>(i) + 1] = f.traces[k][i];
-  for (size_t i = 0; i < f.ticks.size(); ++i) t.sampleTicks[static_cast<int>(i) + 1] = f.ticks[i];
-}
 
 // A scan of the output alone in trace 1: n samples, 2 ticks apart, values 0.001 i.
 LidFields outputScan(int n) {
@@ -160,7 +130,7 @@ TEST(StoreRecallSave, WritesTheMemoryAsTheLayoutSaysAndShowsTheSavedName) {
   f.firstShown = 12;
   f.rateIndex = 3;
   f.windowIndex = 2;
-  fill(s.p().store, f);
+  fillMemory(s.p().store, f);
   s.p().store.trace[1][51] = 9.0f;
   s.p().store.sampleTicks[51] = 999;
   s.p().store.rampBlock.rampStart[1] = 400;
@@ -202,7 +172,7 @@ TEST(StoreRecallSave, WithNoSamplesStoresOneElementPerTraceAsItIsInMemory) {
   f.traces[0] = {0.5f};
   f.traces[1] = {-2.0f};
   f.ticks = {7};
-  fill(s.p().store, f);
+  fillMemory(s.p().store, f);
   f.setRampWord(44, 2);
 
   s.keys({"F3", "EMPTY", "Enter", "Esc"});
@@ -218,7 +188,7 @@ TEST(StoreRecallSave, WithNoSamplesStoresOneElementPerTraceAsItIsInMemory) {
 TEST(StoreRecallSave, ReplacesTheFileWhoseNameDiffersOnlyInCase) {
   FilesSession s;
   s.c.write("RUN1.LID", "old contents");
-  fill(s.p().store, outputScan(5));
+  fillMemory(s.p().store, outputScan(5));
 
   s.keys({"F3", "run1", "Enter", "Esc"});
   storeRecall(s.p());
@@ -231,7 +201,7 @@ TEST(StoreRecallSave, ReplacesTheFileWhoseNameDiffersOnlyInCase) {
 
 TEST(StoreRecallSave, ATypedDriveSavesThereAndStaysTheDataDrive) {
   FilesSession s;
-  fill(s.p().store, outputScan(5));
+  fillMemory(s.p().store, outputScan(5));
 
   s.keys({"F3", "b:RUN1", "Enter", "Esc"});
   storeRecall(s.p());
@@ -246,7 +216,7 @@ TEST(StoreRecallSave, ATypedDriveSavesThereAndStaysTheDataDrive) {
 
 TEST(StoreRecallSave, TypedPathsStayInTheDrivesFolder) {
   FilesSession s;
-  fill(s.p().store, outputScan(5));
+  fillMemory(s.p().store, outputScan(5));
   const std::set<std::string> around = filesIn(s.c.path().parent_path());
 
   // "C:../x" names nothing and is refused; "C:a/b" is the file a.lid.
@@ -270,7 +240,7 @@ TEST(StoreRecallSave, AFailedSaveShowsCannotOpenFileAndLeavesTheOldFileAsItWas) 
       continue;
     }
     FilesSession s;
-    fill(s.p().store, outputScan(5));
+    fillMemory(s.p().store, outputScan(5));
     if (c.readOnlyFolder) {
       s.c.write("RUN1.lid", "the earlier file");
       ::chmod(s.c.path().c_str(), 0555);
@@ -312,7 +282,7 @@ TEST_P(StoreRecallFailure, ShowsItsMessageRedrawsTheMenuAndChangesNothing) {
   FilesSession s;
   s.p().link.dataDrive = c.dataDrive;
   s.c.write("OTHER.lid", buildLid(twoTraceFile(3)));
-  fill(s.p().store, outputScan(8));
+  fillMemory(s.p().store, outputScan(8));
   s.p().store.freshClock = 1;  // the entire file is recalled without asking
   auto before = std::make_unique<TraceStore>(s.p().store);
 
@@ -429,7 +399,7 @@ TEST(StoreRecallEntire, ReplacesTheMemoryAndPlacesTheWindowForThisDisplay) {
 TEST(StoreRecallEntire, WithAScanInMemoryCRChoosesTheEntireFile) {
   FilesSession s;
   s.c.write("MAG.lid", buildLid(magnitudeFile(40)));
-  fill(s.p().store, outputScan(100));
+  fillMemory(s.p().store, outputScan(100));
 
   s.keys({"F1", "MAG", "Enter", "Enter", "Esc"});
   storeRecall(s.p());
@@ -485,7 +455,7 @@ TEST_P(StoreRecallDamaged, IsRefusedWithCannotOpenFileWhicheverRecallAndTheMemor
     SCOPED_TRACE(w.name);
     FilesSession s;
     s.c.write("BAD.lid", c.damage(buildLid(twoTraceFile(40))));
-    if (w.scanInMemory) fill(s.p().store, outputScan(30));
+    if (w.scanInMemory) fillMemory(s.p().store, outputScan(30));
     auto before = std::make_unique<TraceStore>(s.p().store);
     const int16_t divider = s.p().scan.pollDivider;
 
@@ -524,7 +494,7 @@ LidFields threeTraceFile(int n) {
 TEST(StoreRecallSingle, TheChosenTraceGoesIntoTheLowestEmptyTraceAsTemp1ThenTemp2) {
   FilesSession s;
   s.c.write("THREE.lid", buildLid(threeTraceFile(40)));
-  fill(s.p().store, outputScan(20));
+  fillMemory(s.p().store, outputScan(20));
   TraceStore& t = s.p().store;
   for (int i = 1; i <= TraceStore::kCapacity; ++i) t.trace[2][i] = t.trace[3][i] = 7.0f;
 
@@ -572,7 +542,7 @@ TEST(StoreRecallSingle, ReadsOnlyAsManyValuesAsTheMemoryHoldsTheRestZero) {
     s.c.write("TWO.lid", buildLid(twoTraceFile(c.fileSamples)));
     LidFields m = outputScan(c.memorySamples);
     m.freshClock = 0;
-    fill(s.p().store, m);
+    fillMemory(s.p().store, m);
     TraceStore& t = s.p().store;
     for (int i = 1; i <= TraceStore::kCapacity; ++i) t.trace[2][i] = 7.0f;
 
@@ -592,7 +562,7 @@ TEST(StoreRecallSingle, ReadsOnlyAsManyValuesAsTheMemoryHoldsTheRestZero) {
 TEST(StoreRecallSingle, AFileWithOneTraceGivesItWithoutAsking) {
   FilesSession s;
   s.c.write("ONE.lid", buildLid(outputScan(40)));
-  fill(s.p().store, outputScan(20));
+  fillMemory(s.p().store, outputScan(20));
 
   // An <Esc> in a chooser would leave without recalling.
   s.keys({"F1", "ONE", "Enter", "F1", "Esc"});
@@ -605,7 +575,7 @@ TEST(StoreRecallSingle, AFileWithOneTraceGivesItWithoutAsking) {
 TEST(StoreRecallSingle, WithoutAnEmptyTraceShowsMessage14AndLeavesTheMenu) {
   FilesSession s;
   s.c.write("THREE.lid", buildLid(threeTraceFile(40)));
-  fill(s.p().store, threeTraceFile(20));
+  fillMemory(s.p().store, threeTraceFile(20));
   auto before = std::make_unique<TraceStore>(s.p().store);
 
   s.keys({"F1", "THREE", "Enter", "F1", "Enter"});
@@ -618,7 +588,7 @@ TEST(StoreRecallSingle, WithoutAnEmptyTraceShowsMessage14AndLeavesTheMenu) {
 TEST(StoreRecallSingle, AFileWithoutSamplesShowsTheEmptyMessageAndLeavesTheMenu) {
   FilesSession s;
   s.c.write("NONE.lid", buildLid(twoTraceFile(0)));
-  fill(s.p().store, outputScan(20));
+  fillMemory(s.p().store, outputScan(20));
   auto before = std::make_unique<TraceStore>(s.p().store);
 
   s.keys({"F1", "NONE", "Enter", "F1", "Enter"});
@@ -643,7 +613,7 @@ TEST(StoreRecall, EscLeavesFromEveryWaitWithNothingChanged) {
     SCOPED_TRACE(::testing::Message() << keys.size() << " keys");
     FilesSession s;
     s.c.write("TWO.lid", buildLid(twoTraceFile(40)));
-    fill(s.p().store, outputScan(20));
+    fillMemory(s.p().store, outputScan(20));
     auto before = std::make_unique<TraceStore>(s.p().store);
 
     s.keys(keys);

@@ -68,8 +68,9 @@ struct Options {
 
 // The options that take a value; --pace and --help take none.
 bool takesValue(std::string_view arg) {
-  for (const char* name : {"--link", "--device", "--listen", "--address", "--log", "--fault", "--amplitude", "--phase",
-                           "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
+  for (const char* name :
+       {"--link", "--device", "--listen", "--address", "--log", "--fault", "--amplitude", "--phase",
+        "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
     if (arg == name) return true;
   }
   return false;

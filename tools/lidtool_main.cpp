@@ -18,6 +18,7 @@
 
 #include "formats/lid_file.h"
 #include "formats/lid_report.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -47,42 +48,9 @@ int fileFault(const std::string& name, const std::string& why) {
   return kFileFault;
 }
 
-// Reads the whole file, refusing a folder and anything longer than a data file can be
-// without reading past that bound. False with the reason in why.
 bool readDataFile(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const std::string tooLong =
-      "longer than a data file can be (at most " + std::to_string(px::kLidMaxFileBytes) + " bytes)";
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    why = "is a folder, not a data file";
-  } else if (S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > px::kLidMaxFileBytes) {
-    why = tooLong;
-  } else {
-    // Devices and pipes have no size to look at first: read one byte past the bound at most.
-    bytes.resize(px::kLidMaxFileBytes + 1);
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = std::strerror(errno);
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    if (why.empty() && got > px::kLidMaxFileBytes) why = tooLong;
-  }
-  ::close(fd);
-  return why.empty();
+  return px::tools::readWholeFile(path, px::kLidMaxFileBytes, "a data file", "a data file can be",
+                                  bytes, why);
 }
 
 // Reads and checks the file; on a fault says so on stderr and returns false.
@@ -100,45 +68,17 @@ bool loadDataFile(const std::string& path, px::LidContents& contents) {
   return true;
 }
 
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 int writeStandardOutput(const std::string& text) {
-  if (!writeAll(STDOUT_FILENO, text)) {
+  if (!px::tools::writeAll(STDOUT_FILENO, text)) {
     return fileFault("standard output", std::string("cannot write: ") + std::strerror(errno));
   }
   return kDone;
 }
 
-// Writes text to path through a temporary file beside it, renamed over it when complete, so
-// that a failed write leaves any earlier file of that name as it was.
 int writeOutputFile(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return fileFault(path, std::string("cannot write: ") + std::strerror(errno));
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return fileFault(path, std::string("cannot write: ") + std::strerror(error));
-  }
+  std::string why;
+  if (!px::tools::writeFileAtomically(path, text, why))
+    return fileFault(path, "cannot write: " + why);
   return kDone;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "print/printer_stream.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -46,39 +47,9 @@ int fileFault(const std::string& name, const std::string& why) {
   return kFileFault;
 }
 
-// Reads the whole file, refusing a folder and anything past the bound without reading
-// further than one byte beyond it.
 bool readStream(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    why = "is a folder, not a printer file";
-  } else {
-    bytes.resize(kMaxStreamBytes + 1);
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = std::strerror(errno);
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    if (why.empty() && got > kMaxStreamBytes) {
-      why = "longer than a printout can be (at most " + std::to_string(kMaxStreamBytes) + " bytes)";
-    }
-  }
-  ::close(fd);
-  return why.empty();
+  return px::tools::readWholeFile(path, kMaxStreamBytes, "a printer file", "a printout can be",
+                                  bytes, why);
 }
 
 // --- the PNG -----------------------------------------------------------------------------
@@ -148,38 +119,10 @@ bool encodePng(const px::PrinterPage& page, std::string& file) {
   return true;
 }
 
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Through a temporary file beside the target, renamed over it when complete, so that a
-// failed write leaves an earlier picture of that name as it was.
 int writePicture(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return fileFault(path, std::string("cannot write: ") + std::strerror(errno));
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return fileFault(path, std::string("cannot write: ") + std::strerror(error));
-  }
+  std::string why;
+  if (!px::tools::writeFileAtomically(path, bytes, why))
+    return fileFault(path, "cannot write: " + why);
   return kDone;
 }
 
