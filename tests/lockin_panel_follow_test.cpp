@@ -16,42 +16,15 @@
 #include "core/scan_flags.h"
 #include "display/lockin_panel.h"
 #include "display/time_window.h"
-#include "link/transport.h"
 #include "sim/la320_model.h"
-#include "sim/line_server.h"
 #include "support/screen_fixture.h"
+#include "support/simulated_line.h"
 
 namespace px {
 namespace {
 
+using testing::SimulatedLine;
 using testing::TestScreen;
-
-// The line to the simulated instrument without a wire: each command goes to the line server
-// at the program's time, its reply (due at once) is read back into replyBuffer.
-class SimulatedLine : public Transport {
- public:
-  SimulatedLine(Program& p, sim::La320Model& model) : p_(p), server_(model, sim::ServeOptions{}) {}
-  bool open(std::string&) override { return true; }
-  LinkOutcome sendLine(std::string_view command, std::string& line) override {
-    line = framedCommand(command);
-    server_.received(line + kCarriageReturn, p_.platform.clock().now());
-    return LinkOutcome::kDone;
-  }
-  LinkOutcome readLine(std::string& reply) override {
-    pending_ += server_.takeDue(p_.platform.clock().now());
-    const size_t cr = pending_.find(kCarriageReturn);
-    reply = pending_.substr(0, cr);
-    pending_.erase(0, cr == std::string::npos ? pending_.size() : cr + 1);
-    p_.replyBuffer.text.fill(' ');
-    reply.copy(p_.replyBuffer.text.data(), std::min(reply.size(), p_.replyBuffer.text.size()));
-    return LinkOutcome::kDone;
-  }
-
- private:
-  Program& p_;
-  sim::LineServer server_;
-  std::string pending_;
-};
 
 enum class Look { kNormal, kHighlighted, kOnColour13 };
 
@@ -64,7 +37,6 @@ struct Shown {
 class PanelFollows : public ::testing::Test {
  protected:
   PanelFollows() : p(s.p), line(p, model) {
-    p.transport = &line;
     p.link.transportSelector = selector::kCom1;
     p.hooks.idleStep = scanIdleStep;
     p.hooks.tickHandler = onTick;
