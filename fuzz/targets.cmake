@@ -18,7 +18,8 @@ set(px_fuzz_libraries_lidtool px_formats)
 set(px_fuzz_libraries_printer_stream px_print)
 
 # lidtool's own main, renamed, so that the target runs the tool as its users do.
-set(px_fuzz_sources_lidtool ${PROJECT_SOURCE_DIR}/tools/lidtool_main.cpp)
+set(px_fuzz_sources_lidtool ${PROJECT_SOURCE_DIR}/tools/lidtool_main.cpp
+                            ${PROJECT_SOURCE_DIR}/tools/tool_files.cpp)
 set(px_fuzz_source_definitions_lidtool main=lidtoolMain)
 
 # Adds target NAME's sources to the program prog, its entry point renamed to entry (empty:
