@@ -5,6 +5,7 @@
 // bytes after the last CR, when the line ends, are a lost line, never a reply. The line is
 // one end of a socket pair that the transport takes in place of the device.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,12 +22,15 @@ namespace {
 
 using px::LinkOutcome;
 
-// Waits that never come to anything: every byte of the line is there before the transport
-// reads, so a wait would only be for bytes that never come.
+// Waits that never sleep: every byte of the line is there before the transport reads, so a
+// line is ready now or never (its far end closed: ready, for the read to find the end).
 class NoWait : public px::DeviceWaiter {
  public:
   double realNow() const override { return 0; }
-  bool waitForDevice(int, Direction, double) override { return false; }
+  bool waitForDevice(int fd, Direction direction, double) override {
+    pollfd watch{fd, static_cast<short>(direction == Direction::kRead ? POLLIN : POLLOUT), 0};
+    return ::poll(&watch, 1, 0) > 0;
+  }
   double now() const override { return 0; }
   void sleepFor(double) override {}
 };
@@ -68,15 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The command on the wire.
   std::string sent;
   FUZZ_REQUIRE(transport.sendLine(command, sent) == LinkOutcome::kDone, "the command was not sent");
-  FUZZ_REQUIRE(sent == framed(command), "the log shows " + px::fuzz::shown(sent) + " for the command " +
-                                       px::fuzz::shown(command));
+  FUZZ_REQUIRE(sent == framed(command), "the log shows " + px::fuzz::shown(sent) +
+                                            " for the command " + px::fuzz::shown(command));
   shutdown(far, SHUT_WR);  // the line brings nothing more
   fcntl(far, F_SETFL, fcntl(far, F_GETFL) | O_NONBLOCK);
   std::string wire;
   char chunk[256];
-  for (ssize_t n; (n = read(far, chunk, sizeof chunk)) > 0;) wire.append(chunk, static_cast<size_t>(n));
-  FUZZ_REQUIRE(wire == sent + "\r", "the wire carries " + px::fuzz::shown(wire) + " for the command " +
-                                   px::fuzz::shown(command));
+  for (ssize_t n; (n = read(far, chunk, sizeof chunk)) > 0;)
+    wire.append(chunk, static_cast<size_t>(n));
+  FUZZ_REQUIRE(wire == sent + "\r", "the wire carries " + px::fuzz::shown(wire) +
+                                        " for the command " + px::fuzz::shown(command));
 
   // The replies, one to each CR.
   size_t at = 0;
@@ -85,21 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LinkOutcome outcome = transport.readLine(received);
     const size_t cr = line.find('\r', at);
     if (cr == std::string_view::npos) {
-      FUZZ_REQUIRE(outcome == LinkOutcome::kLineGone,
-              "the bytes after the last CR were taken for a reply " + px::fuzz::shown(received));
+      FUZZ_REQUIRE(
+          outcome == LinkOutcome::kLineGone,
+          "the bytes after the last CR were taken for a reply " + px::fuzz::shown(received));
       break;
     }
     FUZZ_REQUIRE(outcome == LinkOutcome::kDone, "a reply ended by its CR was not read");
     const std::string_view whole = line.substr(at, cr - at);
     const size_t stored = std::min(whole.size(), expected.size());
-    FUZZ_REQUIRE(received == whole.substr(0, stored),
-            "the reply " + px::fuzz::shown(whole) + " was received as " + px::fuzz::shown(received));
+    FUZZ_REQUIRE(
+        received == whole.substr(0, stored),
+        "the reply " + px::fuzz::shown(whole) + " was received as " + px::fuzz::shown(received));
     std::copy_n(whole.begin(), stored, expected.begin());
     std::fill(expected.begin() + static_cast<std::ptrdiff_t>(stored),
               expected.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(stored, 14)), ' ');
     FUZZ_REQUIRE(reply.text == expected,
-            "the reply " + px::fuzz::shown(whole) + " left the buffer as " +
-                px::fuzz::shown(std::string_view(reply.text.data(), reply.text.size())));
+                 "the reply " + px::fuzz::shown(whole) + " left the buffer as " +
+                     px::fuzz::shown(std::string_view(reply.text.data(), reply.text.size())));
     at = cr + 1;
   }
   close(far);

@@ -1,12 +1,15 @@
-// The event log: time-stamped lines, flushed as written, and the quoting of link traffic.
+// The event log: time-stamped lines, flushed as written (the link's traffic a little later),
+// and the quoting of link traffic.
 #include "platform/event_log.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -21,6 +24,13 @@ TEST(EventLogTest, QuotesNonPrintablesAsHex) {
   EXPECT_EQ(EventLog::quoted(""), "\"\"");
 }
 
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 TEST(EventLogTest, WritesProgramTimeWithThreeDecimalsAndFlushesEachLine) {
   testing::TempFolder folder("event_log");
   const auto path = folder / "run.log";
@@ -31,18 +41,52 @@ TEST(EventLogTest, WritesProgramTimeWithThreeDecimalsAndFlushesEachLine) {
   ASSERT_TRUE(log.open(path.string(), error)) << error;
   clock->advanceTo(12.3456);
   log.write("key F3");
-  log.send("w0;j13");
-  clock->advanceTo(100);
-  log.reply("1.25E3\x01");
-  std::ifstream in(path);  // read while the log is still open: each line is flushed
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "12.346 key F3\n12.346 send \"w0;j13\"\n100.000 reply \"1.25E3\\x01\"\n");
+  // Read while the log is still open: each line is in the file as soon as it is written.
+  EXPECT_EQ(fileText(path), "12.346 key F3\n");
+  log.write("beep");
+  EXPECT_EQ(fileText(path), "12.346 key F3\n12.346 beep\n");
   log.close();
   std::filesystem::remove(path);
 
   EXPECT_FALSE(log.open("/nonexistent/x.log", error));
   EXPECT_NE(error.find("/nonexistent/x.log"), std::string::npos);
+}
+
+TEST(EventLogTest, TrafficLinesWaitForTheNextOtherLineAnIdleOrAFifthOfASecond) {
+  testing::TempFolder folder("event_log");
+  const auto path = folder / "run.log";
+  const auto clock = makeVirtualClock({2026, 12, 30, 9, 0, 0, 0});
+  EventLog log(*clock);
+  std::string error;
+  ASSERT_TRUE(log.open(path.string(), error)) << error;
+
+  // Held until another line is written, and then in the order they came.
+  log.send("w0;j13");
+  clock->advanceTo(100);
+  log.reply("1.25E3\x01");
+  EXPECT_EQ(fileText(path), "");
+  log.write("sample 1 2 1.25 - -");
+  EXPECT_EQ(fileText(path),
+            "0.000 send \"w0;j13\"\n100.000 reply \"1.25E3\\x01\"\n100.000 sample 1 2 1.25 - -\n");
+
+  // Written out when the program goes idle.
+  log.send("q");
+  const std::string before = fileText(path);
+  log.flushHeld();
+  EXPECT_EQ(fileText(path), before + "100.000 send \"q\"\n");
+
+  // A line held longer than a fifth of a second of real time goes out at the next check.
+  log.send("g");
+  log.flushStale();
+  EXPECT_EQ(fileText(path).find("send \"g\""), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  log.flushStale();
+  EXPECT_NE(fileText(path).find("100.000 send \"g\"\n"), std::string::npos);
+
+  // And whatever is held is in the file once the log is closed.
+  log.reply("9");
+  log.close();
+  EXPECT_NE(fileText(path).find("100.000 reply \"9\"\n"), std::string::npos);
 }
 
 }  // namespace

@@ -558,6 +558,35 @@ TEST_F(Kit, ScrollRectMovesTheContentsAndFillsTheUncoveredStrip) {
     }
 }
 
+TEST_F(Kit, ScrollRectInEveryDirectionMatchesAPixelByPixelMove) {
+  // Each case against the move done pixel by pixel from a copy of the screen: right, left,
+  // up, down, diagonal, and a move as far as the rectangle or beyond it (all background).
+  struct Move {
+    int dx, dy;
+  };
+  const Move kMoves[] = {{8, 0},  {-8, 0},  {0, -3},   {0, 3},  {5, -2},
+                         {-7, 4}, {100, 0}, {-250, 0}, {0, 11}, {0, -40}};
+  start(kEga, false);
+  const int left = 100, top = 50, right = 199, bottom = 59;  // 100 x 10 device pixels
+  for (const Move& m : kMoves) {
+    paintPattern();
+    const std::vector<uint8_t> before = fb().pixels;
+    kit.SetBackColor(9);
+    kit.ScrollRect(rect(left, top, right, bottom), m.dx, m.dy);
+    for (int y = top - 2; y <= bottom + 2; ++y)
+      for (int x = left - 2; x <= right + 2; ++x) {
+        const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+        const int sx = x - m.dx, sy = y - m.dy;
+        const bool fromInside = sx >= left && sx <= right && sy >= top && sy <= bottom;
+        const uint8_t expect = !inside      ? before[y * 640 + x]
+                               : fromInside ? before[sy * 640 + sx]
+                                            : uint8_t{9};
+        ASSERT_EQ(fb().at(x, y), expect)
+            << "move " << m.dx << "," << m.dy << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(Kit, ScrollRectMovesByTheMappedDistance) {
   start(kEga);
   kit.ClipTo(rect(48, 46, 671, 214));

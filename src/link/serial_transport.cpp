@@ -60,6 +60,12 @@ LinkOutcome SerialTransport::readLine(std::string& received) {
   auto& text = reply_.text;
   const double deadline = waiter_.realNow() + timeoutMs_ / 1000.0;
   size_t stored = 0;
+  // Right after its command a reply cannot have come yet: the first read waits for it rather
+  // than finding the line empty.
+  if (!line_->holdsBytes() &&
+      !waiter_.waitForDevice(line_->fd(), DeviceWaiter::Direction::kRead, deadline)) {
+    return LinkOutcome::kTimedOut;
+  }
   for (;;) {
     char c = 0;
     const ByteLine::Io io = line_->readByte(c);

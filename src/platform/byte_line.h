@@ -33,6 +33,8 @@ class ByteLine {
   Io readByte(char& c);
   // Writes as much of bytes as the line takes now; written says how much went out.
   Io write(std::string_view bytes, size_t& written);
+  // Whether received bytes are held here, not yet handed out.
+  bool holdsBytes() const { return inAt_ < inEnd_; }
   // Drops the received bytes held here and not yet handed out.
   void dropHeldBytes() { inAt_ = inEnd_ = 0; }
 

@@ -1,8 +1,11 @@
 // The --log file: each event on its own line behind the program time, flushed at once so
-// that a run that is killed still leaves every line it wrote.
+// that a run that is killed still leaves every line it wrote; only the link's traffic is
+// held back a little, so that a scan does not pay a file write for every command and reply.
 #include "platform/event_log.h"
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 
 namespace px {
@@ -21,15 +24,60 @@ bool EventLog::open(const std::string& path, std::string& error) {
   return true;
 }
 
+namespace {
+
+double realSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 void EventLog::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  heldSince_ = -1;
+}
+
+void EventLog::put(std::string_view event) {
+  // "%.3f", without printf's cost on every line of a scan.
+  char stamp[48];
+  const auto r =
+      std::to_chars(stamp, stamp + sizeof stamp - 1, clock_.now(), std::chars_format::fixed, 3);
+  char* end = r.ptr;
+  if (r.ec != std::errc()) {  // a time beyond any run's length
+    stamp[0] = '?';
+    end = stamp + 1;
+  }
+  *end++ = ' ';
+  line_.assign(stamp, end);
+  line_.append(event);
+  line_.push_back('\n');
+  std::fwrite(line_.data(), 1, line_.size(), file_);
 }
 
 void EventLog::write(std::string_view event) {
   if (file_ == nullptr) return;
-  std::fprintf(file_, "%.3f %.*s\n", clock_.now(), static_cast<int>(event.size()), event.data());
+  put(event);
   std::fflush(file_);
+  heldSince_ = -1;
+}
+
+void EventLog::writeHeld(std::string_view event) {
+  if (file_ == nullptr) return;
+  put(event);
+  if (heldSince_ < 0) heldSince_ = realSeconds();
+  flushStale();
+}
+
+void EventLog::flushHeld() {
+  if (file_ == nullptr || heldSince_ < 0) return;
+  std::fflush(file_);
+  heldSince_ = -1;
+}
+
+void EventLog::flushStale() {
+  if (heldSince_ >= 0 && realSeconds() - heldSince_ >= kLongestHoldSeconds) flushHeld();
 }
 
 std::string EventLog::quoted(std::string_view text) {

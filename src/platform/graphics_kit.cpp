@@ -425,18 +425,33 @@ void GraphicsKit::ScrollRect(const Rect& r, int dx, int dy) {
     ddy = static_cast<int>(
         std::lround(double(dy) * fb_.height / (virtual_.bottom - virtual_.top + 1)));
   }
-  int w = d.right - d.left + 1, h = d.bottom - d.top + 1;
-  std::vector<uint8_t> old(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&old[static_cast<size_t>(y) * w],
-                &fb_.pixels[static_cast<size_t>(d.top + y) * fb_.width + d.left], w);
-  uint8_t back = deviceColor(back_);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int sx = x - ddx, sy = y - ddy;
-      bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
-      writePixel(d.left + x, d.top + y, inside ? old[static_cast<size_t>(sy) * w + sx] : back);
+  const int w = d.right - d.left + 1, h = d.bottom - d.top + 1;
+  const uint8_t back = deviceColor(back_);
+  // Row by row, in an order that reads each source row before it is written over: the
+  // columns that come from inside the rectangle move, the rest take the background.
+  const int from = std::clamp(ddx, 0, w), to = std::clamp(w + ddx, 0, w);  // moved: [from, to)
+  std::vector<uint8_t> row(static_cast<size_t>(w));
+  const auto scrollRow = [&](int y) {
+    const int sy = y - ddy;
+    if (sy >= 0 && sy < h && from < to) {
+      const uint8_t* src = &fb_.pixels[static_cast<size_t>(d.top + sy) * fb_.width + d.left];
+      std::fill(row.begin(), row.begin() + from, back);
+      std::memcpy(row.data() + from, src + (from - ddx), static_cast<size_t>(to - from));
+      std::fill(row.begin() + to, row.end(), back);
+    } else {
+      std::fill(row.begin(), row.end(), back);
     }
+    uint8_t* dst = &fb_.pixels[static_cast<size_t>(d.top + y) * fb_.width + d.left];
+    if (std::memcmp(dst, row.data(), row.size()) != 0) {
+      std::memcpy(dst, row.data(), row.size());
+      ++changes_;
+    }
+  };
+  if (ddy > 0) {
+    for (int y = h - 1; y >= 0; --y) scrollRow(y);
+  } else {
+    for (int y = 0; y < h; ++y) scrollRow(y);
+  }
 }
 
 void GraphicsKit::SaveImage(const Rect& r, ImageBuffer& buffer) const {

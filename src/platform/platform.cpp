@@ -33,10 +33,11 @@ constexpr double kScriptGraceSeconds = 60.0;
 // Longest sleep on a device between two yields, so that the window and the script are
 // served while the program waits on the virtual clock (where no tick falls due).
 constexpr double kDeviceSliceSeconds = 0.05;
-// While the program waits on a device, a reply may come character by character: due ticks
-// go out at every wake-up, the rest of a yield (the window's events, the script, the
-// picture, a quit) at most this often.
-constexpr double kDeviceYieldSeconds = 0.01;
+// While the program waits on a device, due ticks go out at every wake-up. The rest of a
+// yield (the window's events, the script, the picture, a quit) runs when a wait has slept
+// its whole time, and while the line keeps the program busy (a reply in pieces, a line that
+// sends without end) at most this often, so that an exchange is not held up by the window.
+constexpr double kDeviceYieldSeconds = 0.1;
 
 double realSeconds() {
   using namespace std::chrono;
@@ -145,6 +146,7 @@ void Platform::yieldFromDevice() {
 void Platform::yield() {
   lastFullYield_ = realSeconds();
   ticks_.deliverDue();
+  log_.flushStale();
   bool closeRequested = false;
   backend_->pumpEvents(keys_, closeRequested);
   if (closeRequested) quitRequested_ = true;
@@ -182,6 +184,7 @@ void Platform::idle() {
 }
 
 void Platform::idleUntil(double limit) {
+  log_.flushHeld();  // nothing the program did stays unwritten while it waits
   double wake = std::min(limit, ticks_.nextTickTime());
   if (script_) wake = std::min(wake, script_->wakeTime());
   const double now = clock_->now();
@@ -224,7 +227,11 @@ bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds
     const int n = ::poll(&watch, 1, timeoutMs);
     const int pollError = errno;
     // The ticks that fell due while we slept go out now, before the caller goes on.
-    yieldFromDevice();
+    if (n == 0) {
+      yield();
+    } else {
+      yieldFromDevice();
+    }
     if (n > 0) return true;  // ready, or POLLHUP / POLLERR / POLLNVAL for the caller to see
     if (n < 0 && pollError != EINTR) return true;
     if (realSeconds() >= deadlineSeconds) return false;
