@@ -116,8 +116,8 @@ void Platform::Beep() {
 void Platform::takeScreenPicture() {
   const CivilTime t = clock_->civilNow();
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   std::string name = programName_ + stamp;
   std::filesystem::path path = std::filesystem::current_path() / (name + ".png");
   for (int n = 2; std::filesystem::exists(path) && n < 100; ++n) {
