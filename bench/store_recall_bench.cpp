@@ -20,6 +20,7 @@
 #include "files/data_files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "support/start_screen.h"
 #include "ui/screen_helpers.h"
 
 namespace {
@@ -50,15 +51,7 @@ struct Rig {
 
   Rig() {
     px::Program& p = *program;
-    px::GraphicsKit& kit = platform.kit();
-    kit.StartGraphics(-560);
-    kit.SetInitialMode(0);
-    kit.SetBackColor(p.screen.colorTable[1]);
-    kit.SetPenColor(p.screen.colorTable[2]);
-    kit.SetDisplay(256);
-    kit.SetVirtualRect(p.screen.virtualScreen);
-    kit.GetScreenRect(p.screen.screenRect);
-    px::SetTextStyle(p, px::kStyleNormal);
+    px::testing::startScreen(p, 560);
 
     px::TraceStore& t = p.store;
     t.recordedCount = 3;

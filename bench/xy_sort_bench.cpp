@@ -16,6 +16,7 @@
 #include "core/program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "support/start_screen.h"
 #include "ui/screen_helpers.h"
 
 namespace {
@@ -31,15 +32,7 @@ struct Rig {
 
   explicit Rig(bool scattered) {
     px::Program& p = *program;
-    px::GraphicsKit& kit = platform.kit();
-    kit.StartGraphics(-560);
-    kit.SetInitialMode(0);
-    kit.SetBackColor(p.screen.colorTable[1]);
-    kit.SetPenColor(p.screen.colorTable[2]);
-    kit.SetDisplay(256);
-    kit.SetVirtualRect(p.screen.virtualScreen);
-    kit.GetScreenRect(p.screen.screenRect);
-    px::SetTextStyle(p, px::kStyleNormal);
+    px::testing::startScreen(p, 560);
 
     px::TraceStore& t = p.store;
     t.quantity = {0, px::kOutput, px::kPortX1, px::kPortX1 + 1, px::kEmpty};

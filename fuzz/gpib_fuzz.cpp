@@ -4,7 +4,8 @@
 // the reply time bound of program time. When the settings match the card and name the
 // instrument, the lines arrive framed, each reply is what the instrument sent up to its CR
 // (its LF after the CR consumed, never part of the next reply), the buffer holds it cut at 127
-// characters with ten blanks behind it and nothing further touched, and the bus sees no fault.
+// characters with ten blanks behind it (and at least up to the 14th character) and nothing further
+// touched, and the bus sees no fault.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,7 @@
 #include "core/link_config.h"
 #include "core/program.h"
 #include "fuzz_support.h"
+#include "link/gpib_reply.h"
 #include "link/gpib_transport.h"
 #include "platform/device_waiter.h"
 #include "platform/gpib/gpib_bus.h"
@@ -151,23 +153,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sent, received;
     const LinkOutcome sendOutcome = transport->sendLine(command, sent);
     FUZZ_REQUIRE(time.now() - start <= kTimeoutMs / 1000.0 * (sent.size() + 3),
-            "a send took longer than its time bounds");
+                 "a send took longer than its time bounds");
     if (!matching) {
       if (sendOutcome != LinkOutcome::kDone) break;
       const double readStart = time.now();
       const LinkOutcome readOutcome = transport->readLine(received);
       FUZZ_REQUIRE(time.now() - readStart <= kTimeoutMs / 1000.0 * (2 + 4200),
-              "a read took longer than its time bounds");
+                   "a read took longer than its time bounds");
       if (readOutcome != LinkOutcome::kDone) break;
       continue;
     }
 
     FUZZ_REQUIRE(sendOutcome == LinkOutcome::kDone, "a line to the instrument was not sent");
     FUZZ_REQUIRE(sent == framed(command) && !instrument.lines.empty() &&
-                instrument.lines.back() == sent + "\r",
-            "the instrument received " +
-                px::fuzz::shown(instrument.lines.empty() ? "" : instrument.lines.back()) +
-                " for the command " + px::fuzz::shown(command));
+                     instrument.lines.back() == sent + "\r",
+                 "the instrument received " +
+                     px::fuzz::shown(instrument.lines.empty() ? "" : instrument.lines.back()) +
+                     " for the command " + px::fuzz::shown(command));
     for (; queuedSeen < instrument.queued.size(); ++queuedSeen) {
       const char c = instrument.queued[queuedSeen];
       if (c == '\n') continue;
@@ -177,26 +179,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const LinkOutcome readOutcome = transport->readLine(received);
     const size_t cr = onBus.find('\r');
-    if (cr == std::string::npos || cr > px::GpibTransport::kMaxReplyBytes) {
+    if (cr == std::string::npos || cr > px::GpibReplyReader::kMaxReplyBytes) {
       FUZZ_REQUIRE(readOutcome == LinkOutcome::kTimedOut,
-              "a reply without its CR (or too long) was taken: " + px::fuzz::shown(received));
+                   "a reply without its CR (or too long) was taken: " + px::fuzz::shown(received));
       break;
     }
     FUZZ_REQUIRE(readOutcome == LinkOutcome::kDone, "a reply ended by its CR was not read");
     const std::string whole = onBus.substr(0, cr);
     onBus.erase(0, cr + 2);
     FUZZ_REQUIRE(received == whole, "the reply " + px::fuzz::shown(whole) + " was received as " +
-                                   px::fuzz::shown(received));
+                                        px::fuzz::shown(received));
     const size_t stored = std::min(whole.size(), expected.size());
     std::copy_n(whole.begin(), stored, expected.begin());
     std::fill(expected.begin() + static_cast<std::ptrdiff_t>(stored),
-              expected.begin() + static_cast<std::ptrdiff_t>(std::min(expected.size(), stored + 10)),
+              expected.begin() + static_cast<std::ptrdiff_t>(
+                                     std::min(expected.size(), std::max<size_t>(stored + 10, 14))),
               ' ');
     FUZZ_REQUIRE(reply.text == expected,
-            "the reply " + px::fuzz::shown(whole) + " left the buffer as " +
-                px::fuzz::shown(std::string_view(reply.text.data(), reply.text.size())));
-    FUZZ_REQUIRE(bus.faults().empty(), "the bus saw a fault: " +
-                                      (bus.faults().empty() ? std::string() : bus.faults().front()));
+                 "the reply " + px::fuzz::shown(whole) + " left the buffer as " +
+                     px::fuzz::shown(std::string_view(reply.text.data(), reply.text.size())));
+    FUZZ_REQUIRE(
+        bus.faults().empty(),
+        "the bus saw a fault: " + (bus.faults().empty() ? std::string() : bus.faults().front()));
   }
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "support/event_log.h"
 #include "support/la320sim_process.h"
+#include "support/start_screen.h"
 #include "support/temp_folder.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
@@ -64,15 +65,7 @@ TEST(AutoAgainstLa320sim, AutogainThenAutophaseSetTheInstrumentOntoTheSignal) {
 
   Platform platform("px730", "", makeRealClock(), makeHeadlessBackend(), nullptr);
   Program p(platform);
-  GraphicsKit& kit = platform.kit();
-  ASSERT_EQ(kit.StartGraphics(-560), 0);
-  kit.SetInitialMode(0);
-  kit.SetBackColor(p.screen.colorTable[1]);
-  kit.SetPenColor(p.screen.colorTable[2]);
-  kit.SetDisplay(256);
-  kit.SetVirtualRect(p.screen.virtualScreen);
-  kit.GetScreenRect(p.screen.screenRect);
-  SetTextStyle(p, kStyleNormal);
+  ASSERT_TRUE(testing::startScreen(p, 560));
   SerialTransport line(1, sim.link().string(), 500, platform, p.replyBuffer);
   std::string error;
   ASSERT_TRUE(line.open(error)) << error;

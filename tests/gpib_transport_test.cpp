@@ -1,8 +1,9 @@
 // The GPIB transports on each card they drive (National Instruments PC2, PC2A, PC3 and a
 // type the dialogue does not name, which takes the PC3 layout; the Capital Equipment 7210 and
 // 9914 cards): the open, the addressing bytes and the CR framing on the bus, the reply in
-// replyBuffer with its ten blanks and without the byte after its CR, the register sequences,
-// and a lost link within the time bound when the instrument does not answer.
+// replyBuffer with its ten blanks (at least to the 14th character) and without the byte after its
+// CR, the register sequences, and a lost link within the time bound when the instrument does not
+// answer.
 #include "link/gpib_transport.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST_P(GpibCardTest, AddressesTheInstrumentAndFramesEachLineWithACr) {
   EXPECT_TRUE(rig.bus.faults().empty()) << rig.bus.faults()[0];
 }
 
-TEST_P(GpibCardTest, AReplyHasTenBlanksBehindItAndNeverTheByteAfterTheLastCr) {
+TEST_P(GpibCardTest, AReplyHasTenBlanksBehindItAtLeastToThe14thAndNeverTheByteAfterTheLastCr) {
   GpibRig rig(GetParam());
   rig.open();
   rig.p.replyBuffer.text.fill('x');
@@ -238,6 +239,11 @@ TEST_P(GpibCardTest, AReplyHasTenBlanksBehindItAndNeverTheByteAfterTheLastCr) {
   rig.send("b$");
   EXPECT_EQ(rig.read(), "0") << "the LF after the last CR must not show";
   EXPECT_EQ(rig.replyText(17), "0               x");
+  // A short reply leaves nothing of an older one in the 14 characters a number is read from.
+  rig.p.replyBuffer.text.fill('x');
+  rig.send("b$");
+  EXPECT_EQ(rig.read(), "0");
+  EXPECT_EQ(rig.replyText(16), "0             xx");
   EXPECT_TRUE(rig.bus.faults().empty()) << rig.bus.faults()[0];
 }
 

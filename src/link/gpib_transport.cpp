@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/program.h"
+#include "link/gpib_reply.h"
 #include "link/tms9914_transport.h"
 #include "link/upd7210_transport.h"
 #include "platform/gpib/gpib_bus.h"
@@ -76,28 +77,24 @@ bool GpibTransport::waitFor(const std::function<bool()>& ready) {
   }
 }
 
-// The reply goes into the buffer from its first character; a reply longer than the buffer
-// is cut there and the rest of it read and dropped, so that it does not turn up in the next
-// reply. The byte after the CR (the LF) is received and discarded, and ten blanks are
-// written behind the stored reply, as far as the buffer goes.
+// The reply as every GPIB path assembles it (GpibReplyReader): from the buffer's first
+// character up to the CR, the byte after the CR received and discarded, blanks behind.
 LinkOutcome GpibTransport::receiveReply(const std::function<bool(uint8_t&)>& receiveByte,
                                         std::string& received) {
-  auto& text = reply_.text;
-  received.clear();
-  size_t stored = 0;
+  GpibReplyReader reader(reply_);
   uint8_t b = 0;
   for (;;) {
     if (!receiveByte(b)) return LinkOutcome::kTimedOut;
-    if (b == kCarriageReturn) break;
-    if (received.size() >= kMaxReplyBytes) return LinkOutcome::kTimedOut;
-    received += static_cast<char>(b);
-    if (stored < text.size()) text[stored++] = static_cast<char>(b);
+    switch (reader.take(static_cast<char>(b))) {
+      case GpibReplyReader::Step::kMore:
+        continue;
+      case GpibReplyReader::Step::kTooLong:
+        return LinkOutcome::kTimedOut;
+      case GpibReplyReader::Step::kDone:
+        reader.finish(received);
+        return LinkOutcome::kDone;
+    }
   }
-  if (!receiveByte(b)) return LinkOutcome::kTimedOut;
-  const size_t end = std::min(text.size(), stored + kBlanksBehindReply);
-  std::fill(text.begin() + static_cast<std::ptrdiff_t>(stored),
-            text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
-  return LinkOutcome::kDone;
 }
 
 std::unique_ptr<GpibTransport> makeGpibTransport(TransportKind kind, const LinkConfig& config,

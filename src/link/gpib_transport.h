@@ -36,10 +36,6 @@ int lockinAddressOf(const LinkConfig& link);
 
 class GpibTransport : public Transport {
  public:
-  static constexpr size_t kBlanksBehindReply = 10;
-  // A talker that sends this many bytes without a CR has lost the line.
-  static constexpr size_t kMaxReplyBytes = 4096;
-
   // config: the addresses of the card and the instruments; card: the card to drive, which
   // the caller owns and keeps for the transport's life.
   GpibTransport(TransportKind kind, const LinkConfig& config, gpib::GpibCard& card, int timeoutMs,
@@ -57,7 +53,7 @@ class GpibTransport : public Transport {
   // Polls ready() until it holds; false when the time bound passed first.
   bool waitFor(const std::function<bool()>& ready);
   // Receives bytes up to the CR into the reply buffer, then the byte after it, and blanks
-  // behind the stored reply.
+  // behind the stored reply, as every GPIB path does.
   LinkOutcome receiveReply(const std::function<bool(uint8_t&)>& receiveByte, std::string& received);
 
   const TransportKind kind_;

@@ -23,6 +23,7 @@
 #include "platform/font.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "support/start_screen.h"
 #include "support/temp_folder.h"
 #include "ui/screen_helpers.h"
 
@@ -48,19 +49,7 @@ class TestScreen {
     std::string error;
     EXPECT_TRUE(platform.openLog(logPath_.string(), error)) << error;
 
-    GraphicsKit& kit = platform.kit();
-    EXPECT_EQ(kit.StartGraphics(-adaptor), 0);
-    int mode = 0, pages = 0;
-    kit.QueryMode(mode, pages);
-    p.screen.deviceCode = static_cast<int16_t>(mode == 90 ? 8 : adaptor);
-    kit.SetInitialMode(0);
-    kit.SetBackColor(p.screen.colorTable[1]);
-    kit.SetPenColor(p.screen.colorTable[2]);
-    kit.SetDisplay(256);
-    if (p.screen.deviceCode != 8) kit.SetVirtualRect(p.screen.virtualScreen);
-    kit.GetScreenRect(p.screen.screenRect);
-    kit.EraseRect(p.screen.screenRect);
-    SetTextStyle(p, kStyleNormal);
+    EXPECT_TRUE(startScreen(p, adaptor));
 
     platform.ticks().install([this] { onTick(); });
   }
