@@ -14,7 +14,7 @@ set(px_fuzz_libraries_script px_platform)
 set(px_fuzz_libraries_sim_line px_sim px_link)
 set(px_fuzz_libraries_serial_reply px_link)
 set(px_fuzz_libraries_gpib px_link)
-set(px_fuzz_libraries_lidtool px_formats)
+set(px_fuzz_libraries_lidtool px_formats px_platform)
 set(px_fuzz_libraries_printer_stream px_print)
 
 # lidtool's own main, renamed, so that the target runs the tool as its users do.

@@ -1,13 +1,14 @@
 #include "tool_files.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/dos_services.h"
 
 namespace px::tools {
 
@@ -60,29 +61,11 @@ bool writeAll(int fd, std::string_view text) {
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string& why) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    why = std::strerror(error);
-  }
-  return ok;
+  if (atomicReplace(path, bytes, why)) return true;
+  // The reason without the name in front, which the caller puts there itself.
+  const std::string named = path + ": ";
+  if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
+  return false;
 }
 
 }  // namespace px::tools

@@ -16,9 +16,9 @@ bool readWholeFile(const std::string& path, size_t maxBytes, const std::string& 
 // Writes all of text to fd, going on after an interrupted write.
 bool writeAll(int fd, std::string_view text);
 
-// Writes bytes to path through a temporary file beside it, flushed and renamed over it when
-// complete, so that a failed write leaves any earlier file of that name as it was. False
-// with the system's reason in why.
+// Writes bytes to path as every save of the programs does (atomicReplace: a temporary file
+// beside it, flushed and renamed over it), so that a failed write leaves any earlier file of
+// that name as it was. False with the system's reason in why.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string& why);
 
 }  // namespace px::tools
