@@ -3,6 +3,7 @@
 // scripted runs stands still until the platform moves it forward.
 #include "platform/clock.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -107,6 +108,11 @@ CivilTime Clock::civilAt(double t) const {
   c.minute = static_cast<int>(rest % 60);
   c.hour = static_cast<int>(rest / 60);
   return c;
+}
+
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::unique_ptr<Clock> makeRealClock() {

@@ -25,6 +25,9 @@ class Clock {
 };
 
 std::unique_ptr<Clock> makeRealClock();
+// Seconds of the machine's monotonic clock, whatever the program's clock is: for bounds on
+// real waits (a device, a held-back log line) also in scripted runs on the virtual clock.
+double monotonicSeconds();
 std::unique_ptr<Clock> makeVirtualClock(const CivilTime& start);
 
 // Parses "2026-12-30T09:00:00"; false when malformed.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 
 namespace px {
@@ -23,15 +22,6 @@ bool EventLog::open(const std::string& path, std::string& error) {
   }
   return true;
 }
-
-namespace {
-
-double realSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 void EventLog::close() {
   if (file_ != nullptr) std::fclose(file_);
@@ -66,7 +56,7 @@ void EventLog::write(std::string_view event) {
 void EventLog::writeHeld(std::string_view event) {
   if (file_ == nullptr) return;
   put(event);
-  if (heldSince_ < 0) heldSince_ = realSeconds();
+  if (heldSince_ < 0) heldSince_ = monotonicSeconds();
   flushStale();
 }
 
@@ -77,7 +67,7 @@ void EventLog::flushHeld() {
 }
 
 void EventLog::flushStale() {
-  if (heldSince_ >= 0 && realSeconds() - heldSince_ >= kLongestHoldSeconds) flushHeld();
+  if (heldSince_ >= 0 && monotonicSeconds() - heldSince_ >= kLongestHoldSeconds) flushHeld();
 }
 
 std::string EventLog::quoted(std::string_view text) {

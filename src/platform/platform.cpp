@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -38,11 +37,6 @@ constexpr double kDeviceSliceSeconds = 0.05;
 // its whole time, and while the line keeps the program busy (a reply in pieces, a line that
 // sends without end) at most this often, so that an exchange is not held up by the window.
 constexpr double kDeviceYieldSeconds = 0.1;
-
-double realSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -136,7 +130,7 @@ void Platform::takeScreenPicture() {
 // --- yielding --------------------------------------------------------------------------------
 
 void Platform::yieldFromDevice() {
-  if (realSeconds() - lastFullYield_ < kDeviceYieldSeconds) {
+  if (monotonicSeconds() - lastFullYield_ < kDeviceYieldSeconds) {
     ticks_.deliverDue();
     return;
   }
@@ -144,7 +138,7 @@ void Platform::yieldFromDevice() {
 }
 
 void Platform::yield() {
-  lastFullYield_ = realSeconds();
+  lastFullYield_ = monotonicSeconds();
   ticks_.deliverDue();
   log_.flushStale();
   bool closeRequested = false;
@@ -195,7 +189,7 @@ void Platform::idleUntil(double limit) {
     if (windowOpen_ && kit_.changeCount() != presentedChange_) {
       // A frame held back by the rate limit goes out as soon as it may.
       waitSeconds =
-          std::min(waitSeconds, std::max(0.0, lastPresent_ + kFrameSeconds - realSeconds()));
+          std::min(waitSeconds, std::max(0.0, lastPresent_ + kFrameSeconds - monotonicSeconds()));
     }
     backend_->waitEvents(waitSeconds);
   }
@@ -210,7 +204,7 @@ void Platform::sleepFor(double seconds) {
 // --- waiting on a device ---------------------------------------------------------------------
 
 double Platform::monotonicSeconds() {
-  return realSeconds();
+  return px::monotonicSeconds();
 }
 
 bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds) {
@@ -218,7 +212,7 @@ bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds
   watch.fd = fd;
   watch.events = direction == Direction::kRead ? POLLIN : POLLOUT;
   for (;;) {
-    double waitSeconds = std::min(deadlineSeconds - realSeconds(), kDeviceSliceSeconds);
+    double waitSeconds = std::min(deadlineSeconds - monotonicSeconds(), kDeviceSliceSeconds);
     if (!clock_->isVirtual()) {
       waitSeconds = std::min(waitSeconds, ticks_.nextTickTime() - clock_->now());
     }
@@ -234,7 +228,7 @@ bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds
     }
     if (n > 0) return true;  // ready, or POLLHUP / POLLERR / POLLNVAL for the caller to see
     if (n < 0 && pollError != EINTR) return true;
-    if (realSeconds() >= deadlineSeconds) return false;
+    if (monotonicSeconds() >= deadlineSeconds) return false;
   }
 }
 
@@ -264,7 +258,7 @@ void Platform::present(bool force) {
   if (!windowOpen_) return;
   const uint64_t change = kit_.changeCount();
   if (!force && change == presentedChange_) return;
-  const double t = realSeconds();
+  const double t = monotonicSeconds();
   if (!force && lastPresent_ >= 0 && t - lastPresent_ < kFrameSeconds) return;
   backend_->present(kit_.framebuffer());
   presentedChange_ = change;
