@@ -42,8 +42,6 @@ namespace {
 constexpr char kUpDownArrow = '\x12';
 constexpr char kRightArrow = '\x1A';
 constexpr float kZoomStep = 0.2f;  // of the span, at each end: 40 % in all
-constexpr float kMargin = 0.2f;    // of the data's spread, above and below it
-constexpr float kFlat = 1e-6f;     // data whose spread is below this part of its size is flat
 
 size_t at(int k) {
   return static_cast<size_t>(k);

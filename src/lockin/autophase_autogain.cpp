@@ -81,14 +81,6 @@ int rangeFor(float reading, int expand, int present) {
   return present;
 }
 
-// The settling count of the present time constants: 1 + the nearest integer to
-// 180 * (tau1 + tau2), tau in seconds.
-int settleCount(const LockinState& l) {
-  const double tau = tc1Seconds[static_cast<size_t>(std::clamp<int>(l.tc1, 1, 11))] +
-                     tc2Seconds[static_cast<size_t>(std::clamp<int>(l.tc2, 1, 3))];
-  return static_cast<int>(std::floor(180.0 * tau + 0.5)) + 1;
-}
-
 float readOutput(Program& p) {
   float v = 0;
   QueryReal(p, "q$", v);
@@ -147,7 +139,7 @@ void Autophase(Program& p) {
   showCalculating(p);
 
   const float startPhase = l.phase;
-  const float settleSeconds = static_cast<float>(settleCount(l)) / 15.0f + 1.0f;
+  const float settleSeconds = static_cast<float>(settleTicksFor(l)) / 15.0f + 1.0f;
 
   TimedPause(p, settleSeconds);
   const float inPhase = readOutput(p);

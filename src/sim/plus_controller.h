@@ -44,8 +44,6 @@ class PlusController : public LineEndpoint {
 
   int address() const { return address_; }
   bool autoRead() const { return auto_; }
-  int eos() const { return eos_; }
-  int readTimeoutMs() const { return readTimeoutMs_; }
 
  private:
   struct Line {
@@ -81,8 +79,8 @@ class PlusController : public LineEndpoint {
   // The host's side.
   std::string partial_;
   bool escaped_ = false;
-  bool afterCr_ = false;      // the last end of line was a CR: an LF right after it is its pair
-  int leadingPluses_ = 0;     // unescaped '+' at the start of the partial line
+  bool afterCr_ = false;   // the last end of line was a CR: an LF right after it is its pair
+  int leadingPluses_ = 0;  // unescaped '+' at the start of the partial line
   bool startsOtherwise_ = false;
   std::deque<Line> inbox_;
   std::string hostOut_;
