@@ -21,6 +21,7 @@ namespace px {
 
 struct RampBlock {
   static constexpr int kBytes = 50;
+  static constexpr int kMaxTicks = 27310;  // the longest ramp: 1500 s at 18.2065 ticks a second
   // Element 0 of each array is unused: channels count from 1.
   std::array<int16_t, 3> rampActive{};  // 1 while the channel's ramp runs
   std::array<int16_t, 3> rampStart{};

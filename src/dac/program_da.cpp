@@ -42,7 +42,7 @@ constexpr float kShortestSeconds = 1.0f, kLongestSeconds = 1500.0f;
 constexpr float kDefaultTicksPerSecond = 18.2048f;
 // The tick counts an accepted time can give (1.0+ s and 1500 s): an empty entry keeps a
 // present ramp time between them as it is.
-constexpr int kShortestTicks = 18, kLongestTicks = 27310;
+constexpr int kShortestTicks = 18, kLongestTicks = RampBlock::kMaxTicks;
 // The status poll's interval once a ramp is programmed.
 constexpr int16_t kRampPollDivider = 20;
 // Counts of 2.5 mV per volt, and the gauge's span in counts (-10 V .. +10 V).

@@ -84,7 +84,7 @@ ReadOutcome readDataFile(Program& p, const FileName& name, LidContents& contents
     std::string error;
     if (!reader.open(path, error)) return ReadOutcome::kNotFound;
     // One byte past the longest sound file is enough to tell that a file is too long.
-    if (!reader.readUpTo(bytes, kMaxLidBytes + 1)) return ReadOutcome::kRefused;
+    if (!reader.readUpTo(bytes, kLidMaxFileBytes + 1)) return ReadOutcome::kRefused;
   }
   std::vector<std::string> faults;
   return decodeLid(bytes, contents, faults) ? ReadOutcome::kRead : ReadOutcome::kRefused;

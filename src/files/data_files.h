@@ -11,9 +11,6 @@ namespace px {
 
 struct Program;
 
-// The longest sound data file: the header and 4000 samples of three traces and the time.
-inline constexpr size_t kMaxLidBytes = kLidHeaderBytes + 4 * 4 * TraceStore::kCapacity;
-
 enum class SaveOutcome { kSaved, kDriveNotReady, kCannotOpen };
 
 // Saves the memory under the name, dated now: written beside the file and renamed over it

@@ -182,7 +182,7 @@ void checkHeader(const TraceStore& t, int16_t pollDivider, Faults& f) {
   f.ranges("rampDelta", r.rampDelta, 1, 2, -8190, 8190);
   f.ranges("rampRepeat", r.rampRepeat, 1, 2, 0, 1);
   f.ranges("rampLog", r.rampLog, 1, 2, 0, 1);
-  f.ranges("rampTicks", r.rampTicks, 1, 2, 0, kMaxRampTicks);
+  f.ranges("rampTicks", r.rampTicks, 1, 2, 0, RampBlock::kMaxTicks);
   f.ranges("rampOff", r.rampOff, 1, 2, 0, 1);
   for (size_t c = 1; c <= 2; ++c) {
     if (!std::isfinite(r.rampRate[c])) f.add("rampRate[" + std::to_string(c) + "] is not a number");

@@ -39,7 +39,8 @@ namespace px {
 inline constexpr size_t kLidHeaderBytes = 184;
 inline constexpr size_t kLidRampBlockAt = 128;
 inline constexpr size_t kLidPollDividerAt = kLidRampBlockAt + 44;
-inline constexpr int kMaxRampTicks = 27310;  // 1500 s at 18.2065 ticks a second
+// The largest data file: the header, three traces and the time column of 4000 samples.
+inline constexpr size_t kLidMaxFileBytes = kLidHeaderBytes + 4 * 4 * TraceStore::kCapacity;
 
 // The saved date "MM-DD-YY  " (the year modulo 100) and time "HH:MM:SS  ", 10 characters.
 std::string lidDateField(const CivilTime& t);

@@ -22,9 +22,6 @@
 
 namespace px {
 
-// The largest data file: the header, three traces and the time column of 4000 samples.
-inline constexpr size_t kLidMaxFileBytes = kLidHeaderBytes + 4 * 4 * TraceStore::kCapacity;
-
 // The CSV column name of quantity code q (ASCII letters, digits and "_"); "" for an empty
 // trace.
 std::string lidColumnName(int q);
