@@ -126,8 +126,8 @@ TEST(LidFile, TheSavedYearIsTheYearModulo100) {
                {{2000, 7, 4, 0, 0, 0, 0}, "07-04-00  ", "00:00:00  "},
                {{2105, 3, 9, 12, 1, 2, 0}, "03-09-05  ", "12:01:02  "}};
   for (const Case& c : cases) {
-    EXPECT_EQ(lidDateField(c.t), c.date);
-    EXPECT_EQ(lidTimeField(c.t), c.time);
+    EXPECT_EQ(dateField(c.t), c.date);
+    EXPECT_EQ(timeField(c.t), c.time);
   }
 }
 

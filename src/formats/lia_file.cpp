@@ -107,8 +107,8 @@ void check(const LiaRecord& r, Faults& f) {
 }  // namespace
 
 void stampLia(LiaRecord& record, const CivilTime& saved) {
-  putField(record.saveDate, lidDateField(saved));
-  putField(record.saveTime, lidTimeField(saved));
+  putField(record.saveDate, dateField(saved));
+  putField(record.saveTime, timeField(saved));
 }
 
 std::string encodeLia(const LiaRecord& r) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "formats/byte_order.h"
 
@@ -13,12 +12,6 @@ namespace px {
 namespace {
 
 constexpr int kMaxIndex = TraceStore::kCapacity + 1;
-
-std::string twoDigits(int v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", ((v % 100) + 100) % 100);
-  return text;
-}
 
 size_t nonEmptyTraces(const TraceStore& t) {
   size_t n = 0;
@@ -92,8 +85,8 @@ void writeHeader(std::string& out, const TraceStore& t, int16_t pollDivider,
   writeI16le(out, t.memoryFull);
   writeI16le(out, t.slotTrace[1]);
   writeI16le(out, t.slotTrace[2]);
-  out += lidDateField(saved);
-  out += lidTimeField(saved);
+  out += dateField(saved);
+  out += timeField(saved);
   for (size_t q = 1; q <= 11; ++q) writeI16le(out, t.quantityTrace[q]);
   writeI16le(out, t.freshClock);
   writeI16le(out, t.plottedUpTo);
@@ -191,14 +184,6 @@ void checkHeader(const TraceStore& t, int16_t pollDivider, Faults& f) {
 }
 
 }  // namespace
-
-std::string lidDateField(const CivilTime& t) {
-  return twoDigits(t.month) + "-" + twoDigits(t.day) + "-" + twoDigits(t.year) + "  ";
-}
-
-std::string lidTimeField(const CivilTime& t) {
-  return twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second) + "  ";
-}
 
 int lidSampleCount(const TraceStore& store) {
   return std::max(std::clamp<int>(store.nextIndex, 1, kMaxIndex) - 1, 1);

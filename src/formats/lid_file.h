@@ -42,10 +42,6 @@ inline constexpr size_t kLidPollDividerAt = kLidRampBlockAt + 44;
 // The largest data file: the header, three traces and the time column of 4000 samples.
 inline constexpr size_t kLidMaxFileBytes = kLidHeaderBytes + 4 * 4 * TraceStore::kCapacity;
 
-// The saved date "MM-DD-YY  " (the year modulo 100) and time "HH:MM:SS  ", 10 characters.
-std::string lidDateField(const CivilTime& t);
-std::string lidTimeField(const CivilTime& t);
-
 // The samples a file of this memory holds: max(nextIndex - 1, 1).
 int lidSampleCount(const TraceStore& store);
 // The file's length for that header: 184 + 4 n (one column per non-empty trace and the time

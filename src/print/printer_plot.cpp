@@ -34,11 +34,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "core/date_time.h"
 #include "core/hooks.h"
 #include "core/key_codes.h"
 #include "core/program.h"
@@ -83,12 +83,6 @@ int slotArray(const TraceStore& t, int slot) {
   const int k = t.slotTrace[static_cast<size_t>(slot)];
   if (k < 1 || k > 3 || t.isEmpty(k)) return 0;
   return k;
-}
-
-std::string twoDigits(int v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", ((v % 100) + 100) % 100);
-  return text;
 }
 
 // The formatted text cut or blank-padded to the format's width.
@@ -195,11 +189,7 @@ std::string buildPage(Program& p, int first, int last) {
 
   // Header.
   const CivilTime now = p.platform.dos().dateTime();
-  std::string date = twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + twoDigits(now.year);
-  std::string time =
-      twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
-  date.resize(10, ' ');
-  time.resize(10, ' ');
+  const std::string date = dateField(now), time = timeField(now);
   page.put({kEscape, '@', kFormFeed});
   page.put(date);
   page.put({kCr, kLf});
