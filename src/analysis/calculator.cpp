@@ -79,10 +79,6 @@ struct Layout {
 constexpr Layout kTimeLayout{370, 270, {370, 440, 510, 580, 650}, {290, 310}};
 constexpr Layout kXyLayout{210, 115, {210, 275, 340, 405, 470}, {130, 145}};
 
-void text(Program& p, int x, int y, std::string_view t) {
-  DrawText(p, x, y, static_cast<int>(t.size()), t);
-}
-
 void drawLabel(Program& p, const Layout& l, int f, bool selected) {
   SetTextStyle(p, selected ? kStyleHighlight : kStyleNormal);
   const Label& label = kLabels[static_cast<size_t>(f)];
@@ -172,7 +168,7 @@ bool calculatorPass(Program& p) {
   if (timeDisplay) {
     stopSampling(p);
     t.scanStopped = 1;
-    text(p, 414, 290, "Select Array to be Processed");
+    DrawText(p, 414, 290, "Select Array to be Processed");
     int trace = p.scan.currentTrace;
     if (SelectArray(p, trace, true) != Outcome::kAccepted) return false;
     target.array = std::clamp(trace, 1, 3);
@@ -186,7 +182,7 @@ bool calculatorPass(Program& p) {
     target.array = std::clamp<int>(p.scan.currentTrace, 1, 3);
     const int xArray = p.scan.firstOperand;
     if (xArray >= 1 && xArray <= 3) {
-      text(p, l.x0, l.y0 + 20, "Process:");
+      DrawText(p, l.x0, l.y0 + 20, "Process:");
       bool processX = p.analysis.processX;
       if (TwoWayChoice(p, processX, "X", 1, "Y", 1, l.x0 + 80, l.y0 + 20) != Outcome::kAccepted) {
         return false;
@@ -199,8 +195,8 @@ bool calculatorPass(Program& p) {
   }
 
   ClearMenuBox(p);
-  text(p, l.x0, l.y0, "Select Function:");
-  text(p, l.x0 + 83, l.y0 + 70, "F4 to Autoscale");
+  DrawText(p, l.x0, l.y0, "Select Function:");
+  DrawText(p, l.x0 + 83, l.y0 + 70, "F4 to Autoscale");
   int selected = kAdd;
   for (int f = 0; f < kFunctions; ++f) drawLabel(p, l, f, f == selected);
   for (;;) {
@@ -232,15 +228,15 @@ bool calculatorPass(Program& p) {
   float& constant = p.analysis.lastConstant;
   int operandArray = 0;
   if (takesOperand(selected)) {
-    text(p, l.x0 + 83, l.y0 + 70, "               ");
-    text(p, l.x0, l.y0 + 56, "Enter Second Argument:");
-    if (timeDisplay) text(p, 437, 343, "<CR> to Operate on Data");
+    DrawText(p, l.x0 + 83, l.y0 + 70, "               ");
+    DrawText(p, l.x0, l.y0 + 56, "Enter Second Argument:");
+    if (timeDisplay) DrawText(p, 437, 343, "<CR> to Operate on Data");
     int status = 0;
     EnterValue(p, constant, l.x0 + 200, l.y0 + 56, status);
     if (status == 1 || status == 4) return false;
     if (status == 3 && timeDisplay) {
       EraseBox(p, 370, l.y0 + 46, 718, 346);
-      text(p, 450, 335, "Select Operand Array");
+      DrawText(p, 450, 335, "Select Operand Array");
       int trace = p.scan.secondOperand;
       if (SelectArray(p, trace, false) != Outcome::kAccepted) return false;
       p.scan.secondOperand = static_cast<int16_t>(std::clamp(trace, 1, 3));

@@ -112,10 +112,6 @@ bool solve(const Sums& s, bool weighted, float& a, float& b) {
   return true;
 }
 
-void text(Program& p, int x, int y, std::string_view t) {
-  DrawText(p, x, y, static_cast<int>(t.size()), t);
-}
-
 // The curve over the user's region, one point a column from the left edge's column to the
 // right edge's.
 void drawCurve(Program& p, const FitResult& r, bool exponential, float leftShown, float rightShown,
@@ -149,12 +145,12 @@ void showResults(Program& p, const FitResult& r, bool exponential) {
   ClearMenuBox(p);
   if (exponential) {
     // "y = b.exp[a.(x-x0)]" with the middle dot (FAh) and the degree sign (F8h).
-    text(p, 275, 120,
-         "y = b\xFA"
-         "exp[a\xFA"
-         "(x-x\xF8)]");
+    DrawText(p, 275, 120,
+             "y = b\xFA"
+             "exp[a\xFA"
+             "(x-x\xF8)]");
   } else {
-    text(p, 315, 120, "y = ax + b");
+    DrawText(p, 315, 120, "y = ax + b");
   }
   std::string a, b, origin;
   {
@@ -166,7 +162,7 @@ void showResults(Program& p, const FitResult& r, bool exponential) {
   DrawText(p, 230, 140, 18, a);
   DrawText(p, 230, 155, 18, b);
   if (exponential) DrawText(p, 230, 170, 19, origin);
-  text(p, 302, 195, "<Esc> to Exit");
+  DrawText(p, 302, 195, "<Esc> to Exit");
 }
 
 }  // namespace
@@ -218,7 +214,7 @@ void fitDialogue(Program& p) {
   p.analysis.exponential = exponential;
 
   // The whole plot is left in view for the edges.
-  text(p, 257, 150, "Select Region to be Fit");
+  DrawText(p, 257, 150, "Select Region to be Fit");
   TimedPause(p, 1.0f);
   EraseBox(p, 200, 100, 519, 200);
   RestoreMessageArea(p);

@@ -30,10 +30,6 @@ constexpr std::array<float, 9> kNinePoint{0.04f, 0.08f, 0.12f, 0.16f, 0.20f,
 // The window reaches this many points to each side.
 constexpr int kReach = 4;
 
-void text(Program& p, int x, int y, std::string_view t) {
-  DrawText(p, x, y, static_cast<int>(t.size()), t);
-}
-
 }  // namespace
 
 void smoothRange(int first, int last, const std::array<float, 9>& weights,
@@ -71,7 +67,7 @@ bool smoothingDialogue(Program& p) {
   if (timeDisplay) {
     stopSampling(p);
     p.store.scanStopped = 1;
-    text(p, 418, 290, "Select Array to be Smoothed");
+    DrawText(p, 418, 290, "Select Array to be Smoothed");
     if (SelectArray(p, trace, false) != Outcome::kAccepted) return true;
     // The question about the weights takes the box's lines the array prompt stood on.
     ClearMenuBox(p);
@@ -80,14 +76,14 @@ bool smoothingDialogue(Program& p) {
 
   const int x0 = timeDisplay ? 370 : 220;
   const int y0 = timeDisplay ? 270 : 120;
-  text(p, x0, y0, "Select Smoothing Algorithm:");
+  DrawText(p, x0, y0, "Select Smoothing Algorithm:");
   bool threePoint = !p.analysis.ninePoint;
   if (TwoWayChoice(p, threePoint, "3 pt.", 5, "9 pt.", 5, x0, y0 + 15) != Outcome::kAccepted) {
     return true;
   }
   p.analysis.ninePoint = !threePoint;
 
-  text(p, x0, y0 + 35, "Smoothing-- Please Wait");
+  DrawText(p, x0, y0 + 35, "Smoothing-- Please Wait");
   const std::array<float, 9> weights = threePoint ? kThreePoint : kNinePoint;
   // The range as last set, within the stored points; before any range was set it is empty
   // (first = last = 0) and nothing changes.

@@ -45,10 +45,6 @@ constexpr char kMarker = '\x1A';  // the right arrow of the PC character set
 constexpr int kPhaseRepeatTicks = 4;
 constexpr float kPhaseStepMin = 0.1f, kPhaseStepMax = 10.0f, kPhaseQuarter = 90.0f;
 
-void drawText(Program& p, int x, int y, std::string_view text) {
-  DrawText(p, x, y, static_cast<int>(text.size()), text);
-}
-
 int item(const Program& p) {
   return std::clamp<int>(p.lockin.setupItem, 1, kItems);
 }
@@ -76,11 +72,11 @@ void drawSetupPart(Program& p) {
   GraphicsKit& kit = p.platform.kit();
   SetTextStyle(p, kStyleNormal);
   ClearMenuBox(p);
-  drawText(p, 370, 272, "Dyn. Res:");
+  DrawText(p, 370, 272, "Dyn. Res:");
   DrawLockinValue(p, kFieldDynamicReserve);
-  drawText(p, 515, 272, "Expand:");
+  DrawText(p, 515, 272, "Expand:");
   DrawLockinValue(p, kFieldExpand);
-  drawText(p, 370, 294, "Rel:");
+  DrawText(p, 370, 294, "Rel:");
   DrawLockinValue(p, kFieldRel);
   DrawOffset(p);
   kit.MoveTo(500, 250);
@@ -89,8 +85,8 @@ void drawSetupPart(Program& p) {
     kit.MoveTo(360, y);
     kit.LineTo(719, y);
   }
-  drawText(p, 482, 330, "<Esc> to Exit");
-  drawText(p, 432, 315, "Type F1 to Use .LIA File");
+  DrawText(p, 482, 330, "<Esc> to Exit");
+  DrawText(p, 432, 315, "Type F1 to Use .LIA File");
 }
 
 int16_t heldWithin(int v, int low, int high) {

@@ -39,10 +39,6 @@ void clearChoiceArea(Program& p) {
   EraseBox(p, 361, 299, 718, 346);
 }
 
-void drawText(Program& p, int x, int y, std::string_view text) {
-  DrawText(p, x, y, static_cast<int>(text.size()), text);
-}
-
 template <size_t N>
 std::string_view textOf(const std::array<char, N>& chars) {
   return std::string_view(chars.data(), N);
@@ -60,8 +56,8 @@ bool enterName(Program& p, FileName& name) {
   GraphicsKit& kit = p.platform.kit();
   SetTextStyle(p, kStyleNormal);
   DrawText(p, 510, 322, 1, std::string_view(&kRightArrow, 1));
-  drawText(p, 640, 315, "Enter");
-  drawText(p, 640, 330, "Filename");
+  DrawText(p, 640, 315, "Enter");
+  DrawText(p, 640, 330, "Filename");
   kit.MoveTo(635, 298);
   kit.LineTo(635, 347);
   std::array<char, 20> field;
@@ -149,7 +145,7 @@ Next recall(Program& p, const FileName& name) {
     message = readRecord(p, name, record);
     if (message == kNoMessage) {
       clearChoiceArea(p);
-      drawText(p, 380, 315, "File               Saved on:");
+      DrawText(p, 380, 315, "File               Saved on:");
       DrawText(p, 425, 315, 14, name.field());
       DrawText(p, 380, 330, 10, textOf(record.saveDate));
       DrawText(p, 500, 330, 10, textOf(record.saveTime));
@@ -223,7 +219,7 @@ Next save(Program& p, const FileName& name) {
     return Next::kMenu;
   }
   clearChoiceArea(p);
-  drawText(p, 380, 317, "Saved File");
+  DrawText(p, 380, 317, "Saved File");
   SetTextStyle(p, kStyleHighlight);
   DrawText(p, 485, 317, 14, name.field());
   SetTextStyle(p, kStyleNormal);
@@ -236,15 +232,15 @@ Next save(Program& p, const FileName& name) {
 SettingsFileOutcome SettingsFileMenu(Program& p) {
   for (;;) {
     clearChoiceArea(p);
-    drawText(p, 370, 315, "F1  Recall File");
-    drawText(p, 370, 330, "F2  Save File  ");
+    DrawText(p, 370, 315, "F1  Recall File");
+    DrawText(p, 370, 330, "F2  Save File  ");
     int key = 0;
     const int which =
         WaitForKeys(p, key::kF1, key::kF2, key::kEsc, key::kEsc, key::kEsc, key::kEsc, key);
     if (which >= 3) return SettingsFileOutcome::kLeaveSetup;
     const bool recalling = which == 1;
     SetTextStyle(p, kStyleHighlight);
-    drawText(p, 370, recalling ? 315 : 330, recalling ? "F1" : "F2");
+    DrawText(p, 370, recalling ? 315 : 330, recalling ? "F1" : "F2");
     SetTextStyle(p, kStyleNormal);
     FileName name;
     if (!enterName(p, name)) return SettingsFileOutcome::kLeaveSetup;

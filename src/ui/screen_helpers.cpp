@@ -45,6 +45,10 @@ void DrawText(Program& p, int x, int y, int count, std::string_view text) {
   if (count > 0) kit.DrawChars(text, 0, count);
 }
 
+void DrawText(Program& p, int x, int y, std::string_view text) {
+  DrawText(p, x, y, static_cast<int>(text.size()), text);
+}
+
 void EraseBox(Program& p, int left, int top, int right, int bottom) {
   kitOf(p).EraseRect(makeRect(left, top, right, bottom));
 }

@@ -14,6 +14,8 @@ struct Program;
 enum TextStyle : int { kStyleNormal = 1, kStyleXor = 2, kStyleHighlight = 0 };
 
 void DrawText(Program& p, int x, int y, int count, std::string_view text);
+// The whole text, as many characters as it has.
+void DrawText(Program& p, int x, int y, std::string_view text);
 // Both boxes take their corners as a rectangle does: left, top, right, bottom (inclusive).
 void EraseBox(Program& p, int left, int top, int right, int bottom);
 void DrawBox(Program& p, int left, int top, int right, int bottom);
