@@ -2,7 +2,6 @@
 // traces that hold data. The copy is a change of the memory that no file holds yet.
 #include "analysis/copy_trace.h"
 
-#include <cstddef>
 
 #include "core/memory_state.h"
 #include "core/message_table.h"
@@ -13,23 +12,14 @@
 
 namespace px {
 
-namespace {
-
-size_t at(int k) {
-  return static_cast<size_t>(k);
-}
-
-}  // namespace
-
 void copyTrace(Program& p) {
   TraceStore& t = p.store;
   if (t.freshClock != 0) return;
   int destination = 0;
-  bool anyData = false, temp1Exists = false;
+  bool anyData = false;
   for (int k = 3; k >= 1; --k) {
     if (t.isEmpty(k)) destination = k;  // the first empty one wins: counted down
     anyData = anyData || !t.isEmpty(k);
-    temp1Exists = temp1Exists || t.quantity[at(k)] == kTemp1;
   }
   if (destination == 0) {
     ShowMessage(p, msg::kNoEmptyArrays);
@@ -42,12 +32,7 @@ void copyTrace(Program& p) {
   if (SelectArray(p, source, false) != Outcome::kAccepted) return;
   p.scan.currentTrace = static_cast<int16_t>(source);
 
-  t.quantity[at(destination)] = temp1Exists ? kTemp2 : kTemp1;
-  t.yOrigin[at(destination)] = t.yOrigin[at(source)];
-  t.ySpan[at(destination)] = t.ySpan[at(source)];
-  t.shown[at(destination)] = 0;
-  const int n = t.pointCount();
-  for (int i = 1; i <= n; ++i) t.trace[at(destination)][i] = t.trace[at(source)][i];
+  t.takeTempCopy(t, source, destination, t.pointCount());
   DrawStatusArea(p, 1);
   noteMemoryChanged(p);
 }

@@ -44,6 +44,19 @@ void TraceStore::clearColumn(int n) {
   }
 }
 
+void TraceStore::takeTempCopy(const TraceStore& source, int from, int to, int count) {
+  const size_t s = static_cast<size_t>(from), d = static_cast<size_t>(to);
+  bool temp1There = false;
+  for (size_t k = 1; k <= 3; ++k) temp1There = temp1There || quantity[k] == kTemp1;
+  quantity[d] = temp1There ? kTemp2 : kTemp1;
+  shown[d] = 0;
+  yOrigin[d] = source.yOrigin[s];
+  ySpan[d] = source.ySpan[s];
+  count = std::clamp(count, 0, kCapacity);
+  for (int i = 1; i <= count; ++i) trace[d][i] = source.trace[s][i];
+  for (int i = count + 1; i <= kCapacity; ++i) trace[d][i] = 0;
+}
+
 std::string_view labelOf(int q) {
   return std::string_view(kLabels + 7 * (clampCode(q) - 1), 7);
 }

@@ -101,6 +101,9 @@ struct TraceStore {
   // --- access ---------------------------------------------------------------------------
   ColumnRef column(int n);  // n = 0..3
   void clearColumn(int n);  // zero-fills column n
+  // Trace `to` becomes Temp1 (Temp2 while a trace holds Temp1), not shown, with the Y scale
+  // of trace `from` of source and its first count values, zeros behind them.
+  void takeTempCopy(const TraceStore& source, int from, int to, int count);
   int pointCount() const { return nextIndex - 1; }
   bool isEmpty(int k) const { return quantity[static_cast<size_t>(k)] == kEmpty; }
 };

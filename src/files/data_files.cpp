@@ -133,19 +133,10 @@ int emptyTraceForRecall(const Program& p) {
 void takeSingleTrace(Program& p, const LidContents& contents, int source, int destination) {
   TraceStore& t = p.store;
   const TraceStore& f = contents.store;
-  const size_t s = at(std::clamp(source, 1, 3));
-  const size_t d = at(std::clamp(destination, 1, 3));
-  bool temp1There = false;
-  for (size_t k = 1; k <= 3; ++k) temp1There = temp1There || t.quantity[k] == kTemp1;
-  t.shown[d] = 0;
-  t.quantity[d] = temp1There ? kTemp2 : kTemp1;
-  t.clearColumn(static_cast<int>(d));
-  t.yOrigin[d] = f.yOrigin[s];
-  t.ySpan[d] = f.ySpan[s];
   // Samples are matched by index: as many as both the file and the memory hold.
   const int n = std::min(std::clamp(f.nextIndex - 1, 0, TraceStore::kCapacity),
                          std::clamp(t.nextIndex - 1, 0, TraceStore::kCapacity));
-  for (int i = 1; i <= n; ++i) t.trace[d][i] = f.trace[s][i];
+  t.takeTempCopy(f, std::clamp(source, 1, 3), std::clamp(destination, 1, 3), n);
   DrawStatusArea(p, 1);
   noteMemoryChanged(p);
 }
