@@ -6,8 +6,8 @@
 //  - The marker stands on the column where the live plot draws the point, on every layout
 //    and for every window (stretching the window over 623 columns would miss the dots).
 //  - A changed value: the marker is taken off, the point's old dot is erased where the live
-//    plot drew it, the new value is plotted and the marker drawn again. The memory counts as changed only when the value
-//    really is another.
+//    plot drew it, the new value is plotted and the marker drawn again. The memory counts as
+//    changed only when the value really is another.
 //  - Zoom and translate keep the low end of a linear time axis at 0 or above (on a
 //    logarithmic axis a low end below 0 is a time below one second). A step that would give a
 //    window that is not finite or not wider than 0 beeps and changes nothing.
@@ -48,23 +48,11 @@ size_t at(int k) {
 
 // --- the cursor ---------------------------------------------------------------------------
 
-// The screen column at which the live plot draws sample i.
-int dotColumn(const Program& p, int i) {
-  const TraceStore& t = p.store;
-  if (p.plot.timeMapping == kProportionalMapping && t.windowLength > 0) {
-    const Rect& r = p.screen.plotInterior;
-    const int64_t dx = (int64_t{t.sampleTicks[i]} - t.windowStart) * (r.right - r.left);
-    return static_cast<int>(
-        std::clamp<int64_t>(r.left + dx / t.windowLength, INT16_MIN, INT16_MAX));
-  }
-  return timeToX(p, t.sampleTicks[i]);
-}
-
 // The marker's position (as the cursor line counts it, from column 48) over sample i: on its
 // dot, on every adaptor's layout, kept inside the plot's interior.
 int markerColumn(const Program& p, int i) {
   const Rect& r = p.screen.plotInterior;
-  return std::clamp(dotColumn(p, i), static_cast<int>(r.left), static_cast<int>(r.right)) - 48;
+  return std::clamp(sampleColumn(p, i), static_cast<int>(r.left), static_cast<int>(r.right)) - 48;
 }
 
 void drawReadouts(Program& p, int k, int i) {
@@ -91,7 +79,7 @@ void drawHint(Program& p) {
 void eraseDot(Program& p, int k, int i) {
   const TraceStore& t = p.store;
   if (!t.shown[at(k)]) return;
-  const int x = dotColumn(p, i);
+  const int x = sampleColumn(p, i);
   const Rect& r = p.screen.plotInterior;
   if (x < r.left || x > r.right) return;
   GraphicsKit& kit = p.platform.kit();

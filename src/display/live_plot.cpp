@@ -195,14 +195,17 @@ void plotNewSample(Program& p) {
   EndScreenUpdate(p);
 }
 
+int sampleColumn(const Program& p, int i) {
+  return p.plot.timeMapping == kProportionalMapping ? proportionalX(p, i)
+                                                    : timeToX(p, p.store.sampleTicks[i]);
+}
+
 void plotSample(Program& p, int i) {
   const TraceStore& t = p.store;
   // Only stored samples: index nextIndex may be half written by the tick handler.
   if (i < 1 || i > lastStored(t)) return;
-  const int x = p.plot.timeMapping == kProportionalMapping ? proportionalX(p, i)
-                                                           : timeToX(p, t.sampleTicks[i]);
   p.platform.kit().BeginUpdate();
-  drawDots(p, i, x);
+  drawDots(p, i, sampleColumn(p, i));
   EndScreenUpdate(p);
   PenToForeground(p);
 }

@@ -11,6 +11,9 @@ struct Program;
 
 int timeToX(const Program& p, int32_t t);
 int traceToY(const Program& p, int k, float v);
+// The screen column at which sample i is drawn, by the time axis or, while X-Y format
+// spreads the window over the interior, proportionally.
+int sampleColumn(const Program& p, int i);
 // Draws sample plottedUpTo (one sample per call), scrolling the window when needed.
 void plotNewSample(Program& p);
 // Draws sample i of every shown trace in the trace's colour; the pen returns to the
