@@ -17,6 +17,7 @@
 #include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
+#include "display/xy_plot.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
 #include "ui/screen_helpers.h"
@@ -29,11 +30,6 @@ namespace {
 constexpr float kLn10 = 2.3025849f;
 // The second pass of an exponential keeps this many e-folding lengths of the region.
 constexpr float kEFoldings = 2.5f;
-
-// The plot area of the X-Y display: columns 48 + 0..623, rows 299 up to 19.
-constexpr int kPlotLeft = 48;
-constexpr int kPlotBottom = 299;
-constexpr int kPlotRows = 280;
 
 struct Sums {
   int n = 0;
@@ -53,10 +49,6 @@ float toX(const Program& p, float shown) {
   return p.analysis.x.log ? std::pow(10.0f, shown) : shown;
 }
 
-float toShown(const Program& p, float x) {
-  return p.analysis.x.log ? std::log10(x) : x;
-}
-
 // One pass over the analysis range: the points whose X lies in (left, right], x measured from
 // the region's left edge, y the Y value (its log10 for the exponential, which skips values
 // that are zero or negative). Points whose X or Y is not a number do not take part.
@@ -70,7 +62,7 @@ Sums accumulate(const Program& p, bool exponential, bool weighted, const Region&
   for (int i = first; i <= last; ++i) {
     const float xv = xValue(p, i);
     if (p.analysis.x.log && !(xv > 0)) continue;
-    const float shown = toShown(p, xv);
+    const float shown = displayValue(p.analysis.x, xv);
     if (!(shown > r.leftShown && shown <= r.rightShown)) continue;
     const float x = xv - r.left;
     float y = ys[i];
@@ -135,7 +127,7 @@ void drawCurve(Program& p, const FitResult& r, bool exponential, float leftShown
     float f = (y - ya.low) / ya.span;
     if (std::isnan(f)) continue;
     f = std::clamp(f, 0.0f, 1.0f);
-    kit.DrawDot(kPlotLeft + leftColumn + k, kPlotBottom - static_cast<int>(kPlotRows * f));
+    kit.DrawDot(kXyLeft + leftColumn + k, kXyBottom - static_cast<int>(kXyRows * f));
   }
   EndScreenUpdate(p);
 }
@@ -186,10 +178,10 @@ FitResult fitRegion(const Program& p, bool exponential, float xLeft, float xRigh
       const float length = std::fabs(kEFoldings / a);
       if (decay && r.left + length < r.right) {
         r.right = r.left + length;
-        r.rightShown = toShown(p, r.right);
+        r.rightShown = displayValue(p.analysis.x, r.right);
       } else if (!decay && r.right - length > r.left) {
         r.left = r.right - length;
-        r.leftShown = toShown(p, r.left);
+        r.leftShown = displayValue(p.analysis.x, r.left);
       }
     }
     if (!solve(accumulate(p, true, decay, r), decay, a, b)) return result;
