@@ -105,6 +105,24 @@ TEST_F(DosServicesTest, NamesMatchExistingFilesWithoutRegardToCase) {
   EXPECT_FALSE(dos.fileExists("B:DIR.LID"));
 }
 
+TEST_F(DosServicesTest, ReadFileTakesAWholeFileUpToItsLimitAndTellsWhyNot) {
+  using R = DosServices::ReadResult;
+  writeFile(root / "b" / "run1.lid", "0123456789");
+  std::string bytes;
+  EXPECT_EQ(dos.readFile("B:RUN1.LID", 100, bytes), R::kRead);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(dos.readFile("B:run1.lid", 4, bytes), R::kRead);  // no more than the limit
+  EXPECT_EQ(bytes, "0123");
+  EXPECT_EQ(dos.readFile("B:NONE.LID", 100, bytes), R::kNotFound);
+  fs::create_directories(root / "b" / "DIR.LID");
+  EXPECT_EQ(dos.readFile("B:DIR.LID", 100, bytes), R::kNotFound);  // a folder is no file
+  if (::geteuid() != 0) {                                          // root reads any file
+    fs::permissions(root / "b" / "run1.lid", fs::perms::none);
+    EXPECT_EQ(dos.readFile("B:RUN1.LID", 100, bytes), R::kCannotOpen);
+    fs::permissions(root / "b" / "run1.lid", fs::perms::owner_all);
+  }
+}
+
 TEST(DosPatternTest, WildcardsMatchWithoutRegardToCase) {
   struct Case {
     const char* pattern;

@@ -77,14 +77,16 @@ ReadOutcome readDataFile(Program& p, const FileName& name, LidContents& contents
     TimerHooksOut out(p);
     if (dos.CheckDataDrive(name.drive) != 0) return ReadOutcome::kDriveNotReady;
     if (!name.usable()) return ReadOutcome::kNotFound;
-    const std::filesystem::path path = dos.resolve(name.dosName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return ReadOutcome::kNotFound;
-    DosReader reader;
-    std::string error;
-    if (!reader.open(path, error)) return ReadOutcome::kNotFound;
     // One byte past the longest sound file is enough to tell that a file is too long.
-    if (!reader.readUpTo(bytes, kLidMaxFileBytes + 1)) return ReadOutcome::kRefused;
+    switch (dos.readFile(name.dosName, kLidMaxFileBytes + 1, bytes)) {
+      case DosServices::ReadResult::kRead:
+        break;
+      case DosServices::ReadResult::kNotFound:
+      case DosServices::ReadResult::kCannotOpen:
+        return ReadOutcome::kNotFound;
+      case DosServices::ReadResult::kReadError:
+        return ReadOutcome::kRefused;
+    }
   }
   std::vector<std::string> faults;
   return decodeLid(bytes, contents, faults) ? ReadOutcome::kRead : ReadOutcome::kRefused;

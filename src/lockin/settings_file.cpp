@@ -76,14 +76,16 @@ int readRecord(Program& p, const FileName& name, LiaRecord& record) {
   DosServices& dos = p.platform.dos();
   if (dos.CheckDataDrive(name.drive) != 0) return msg::kDriveNotReady;
   if (!name.usable()) return msg::kCannotFindFile;
-  const std::filesystem::path path = dos.resolve(name.dosName);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return msg::kCannotFindFile;
-  DosReader reader;
-  std::string error, bytes;
+  std::string bytes;
   // One byte more than a record tells a file that is too long.
-  if (!reader.open(path, error) || !reader.readUpTo(bytes, kLiaBytes + 1)) {
-    return msg::kCannotOpenFile;
+  switch (dos.readFile(name.dosName, kLiaBytes + 1, bytes)) {
+    case DosServices::ReadResult::kRead:
+      break;
+    case DosServices::ReadResult::kNotFound:
+      return msg::kCannotFindFile;
+    case DosServices::ReadResult::kCannotOpen:
+    case DosServices::ReadResult::kReadError:
+      return msg::kCannotOpenFile;
   }
   std::vector<std::string> faults;
   return decodeLia(bytes, record, faults) ? kNoMessage : msg::kCannotOpenFile;

@@ -137,6 +137,17 @@ bool DosServices::fileExists(std::string_view dosName) const {
   return fs::is_regular_file(resolve(dosName), ec);
 }
 
+DosServices::ReadResult DosServices::readFile(std::string_view dosName, size_t limit,
+                                              std::string& bytes) const {
+  const fs::path path = resolve(dosName);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return ReadResult::kNotFound;
+  DosReader reader;
+  std::string error;
+  if (!reader.open(path, error)) return ReadResult::kCannotOpen;
+  return reader.readUpTo(bytes, limit) ? ReadResult::kRead : ReadResult::kReadError;
+}
+
 bool DosServices::findFirst(std::string_view pattern, FindEntry& entry) {
   found_.clear();
   foundNext_ = 0;

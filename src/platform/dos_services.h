@@ -41,6 +41,13 @@ class DosServices {
   std::filesystem::path resolve(std::string_view dosName) const;
   bool fileExists(std::string_view dosName) const;
 
+  // Reads a whole file (a DOS name, as resolve takes it), at most limit bytes (a caller
+  // passes one more than the longest file it takes, to tell a longer one): kNotFound when no
+  // regular file has that name, kCannotOpen when it cannot be opened, kReadError when
+  // reading it fails. The caller has checked the drive.
+  enum class ReadResult { kRead, kNotFound, kCannotOpen, kReadError };
+  ReadResult readFile(std::string_view dosName, size_t limit, std::string& bytes) const;
+
   // Catalogue: pattern "C:*.LID" (drive optional), "*" and "?" wildcards, matched without
   // regard to case. findNext continues the last findFirst. False when nothing (more) matches.
   bool findFirst(std::string_view pattern, FindEntry& entry);
