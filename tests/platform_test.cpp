@@ -24,6 +24,8 @@ constexpr double kTick = 1.0 / TickService::kTicksPerSecond;
 struct BackendRecord {
   int opens = 0, closes = 0, presents = 0;
   int openWidth = 0, openHeight = 0;
+  std::string title;  // the title the window has now
+  int titleSets = 0;  // titles given to an open window
   double toneHz = 0, toneSeconds = 0;
   bool failOpen = false;
   bool requestClose = false;
@@ -32,12 +34,13 @@ struct BackendRecord {
 class RecordingBackend final : public Backend {
  public:
   explicit RecordingBackend(BackendRecord& r) : r_(r) {}
-  bool open(const std::string&, int width, int height, std::string& error) override {
+  bool open(const std::string& title, int width, int height, std::string& error) override {
     if (r_.failOpen) {
       error = "no display";
       return false;
     }
     ++r_.opens;
+    r_.title = title;
     r_.openWidth = width;
     r_.openHeight = height;
     return true;
@@ -48,6 +51,10 @@ class RecordingBackend final : public Backend {
   void tone(double hz, double seconds) override {
     r_.toneHz = hz;
     r_.toneSeconds = seconds;
+  }
+  void setTitle(const std::string& title) override {
+    r_.title = title;
+    ++r_.titleSets;
   }
   void close() override { ++r_.closes; }
 
@@ -222,6 +229,21 @@ TEST_F(PlatformTest, WindowOpensAndClosesWithTheKitsGraphics) {
   platform->yield();
   EXPECT_EQ(record.opens, 2);
   EXPECT_EQ(record.openWidth, platform->kit().framebuffer().width);
+}
+
+TEST_F(PlatformTest, TheWindowOpensWithTheLatestTitleAndFollowsEachChange) {
+  start("wait 100\n");
+  EXPECT_EQ(platform->windowTitle(), "TEST");
+  platform->setWindowTitle("TEST - before the window");
+  EXPECT_EQ(record.titleSets, 0);  // no window yet: kept for it
+  platform->kit().StartGraphics(-8);
+  platform->yield();
+  EXPECT_EQ(record.title, "TEST - before the window");
+  platform->setWindowTitle("TEST - Run");
+  platform->setWindowTitle("TEST - Run");  // the same title again goes nowhere
+  EXPECT_EQ(record.title, "TEST - Run");
+  EXPECT_EQ(record.titleSets, 1);
+  EXPECT_EQ(platform->windowTitle(), "TEST - Run");
 }
 
 TEST_F(PlatformTest, PresentsOnlyChangesAndAtMostAboutSixtyTimesASecond) {

@@ -15,6 +15,7 @@
 #include "core/scan_state.h"
 #include "core/screen_state.h"
 #include "core/trace_store.h"
+#include "core/window_title.h"
 
 namespace px {
 
@@ -48,6 +49,7 @@ struct Program {
   Transport* transport = nullptr;
   // Set once the link is lost: from then on nothing is sent and every reply reads blank.
   bool linkGone = false;
+  TitleNotices titleNotices;  // what the window's title says beside the program's name
   ProgramHooks hooks;
 };
 

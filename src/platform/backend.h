@@ -23,6 +23,8 @@ class Backend {
   virtual void waitEvents(double seconds) = 0;
   // Starts the speaker tone (777 Hz square wave) for the given time; never blocks.
   virtual void tone(double hz, double seconds) = 0;
+  // Sets the open window's title (the task bar shows it too).
+  virtual void setTitle(const std::string& title) = 0;
   virtual void close() = 0;
 };
 

@@ -48,6 +48,7 @@ Platform::Platform(std::string programName, std::string switchText, std::unique_
                    std::unique_ptr<Backend> backend, std::unique_ptr<Script> script)
     : programName_(std::move(programName)),
       switchText_(std::move(switchText)),
+      title_(programName_),
       clock_(std::move(clock)),
       backend_(std::move(backend)),
       script_(std::move(script)),
@@ -243,7 +244,7 @@ void Platform::syncDisplay() {
   }
   if (wanted && !windowOpen_) {
     std::string error;
-    if (!backend_->open(programName_, fb.width, fb.height, error)) {
+    if (!backend_->open(title_, fb.width, fb.height, error)) {
       console(programName_ + ": cannot open a window: " + error);
       exit(1);
     }
@@ -252,6 +253,12 @@ void Platform::syncDisplay() {
     windowHeight_ = fb.height;
     present(true);
   }
+}
+
+void Platform::setWindowTitle(std::string title) {
+  if (title == title_) return;
+  title_ = std::move(title);
+  if (windowOpen_) backend_->setTitle(title_);
 }
 
 void Platform::present(bool force) {

@@ -91,6 +91,12 @@ class Platform : public DeviceWaiter {
   // Closes the window, flushes the log and ends the process.
   [[noreturn]] void exit(int code);
 
+  // --- the window's title -------------------------------------------------------------
+  // The title the window shows (the program's name until set); kept while no window is
+  // open and given to the window when it opens. Scripted runs keep it too, for tests.
+  void setWindowTitle(std::string title);
+  const std::string& windowTitle() const { return title_; }
+
   // Opens the log (--log).
   bool openLog(const std::string& path, std::string& error) { return log_.open(path, error); }
 
@@ -109,6 +115,7 @@ class Platform : public DeviceWaiter {
 
   std::string programName_;
   std::string switchText_;
+  std::string title_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Script> script_;

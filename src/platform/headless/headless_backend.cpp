@@ -22,6 +22,7 @@ class HeadlessBackend final : public Backend {
     nanosleep(&t, nullptr);
   }
   void tone(double, double) override {}
+  void setTitle(const std::string&) override {}
   void close() override {}
 };
 

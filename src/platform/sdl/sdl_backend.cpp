@@ -33,6 +33,9 @@ class SdlBackend final : public Backend {
   void pumpEvents(KeyBuffer& keys, bool& closeRequested) override;
   void waitEvents(double seconds) override;
   void tone(double hz, double seconds) override { tone_.start(hz, seconds); }
+  void setTitle(const std::string& title) override {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+  }
   void close() override;
 
  private:
