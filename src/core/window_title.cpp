@@ -26,6 +26,8 @@ std::string composeWindowTitle(const Program& p) {
   return title;
 }
 
-void refreshWindowTitle(Program& p) { p.platform.setWindowTitle(composeWindowTitle(p)); }
+void refreshWindowTitle(Program& p) {
+  p.platform.setWindowTitle(composeWindowTitle(p));
+}
 
 }  // namespace px
