@@ -307,17 +307,26 @@ TEST_F(PlatformTest, FinishedScriptEndsAfterAMinuteWhenTheProgramNeverPolls) {
       ::testing::ExitedWithCode(0), "^$");
 }
 
-TEST_F(PlatformTest, QuitLineEndsTheRunWithKeysStillWaiting) {
-  start("key a\nkey b\nquit\n");
+TEST_F(PlatformTest, QuitLineEndsTheRunOnceTheKeysTypedBeforeItAreTaken) {
+  start("key F12\nkey a\nquit\n");
   EXPECT_EXIT(
       {
+        // F12's picture goes to the working folder (the child's own).
+        if (::chdir(folder.path().c_str()) != 0) std::abort();
         platform->setQuitHandler([this] {
-          std::fprintf(stderr, "quit with %d keys\n", platform->keyBuffer().size());
+          int pictures = 0;
+          for (const auto& e : fs::directory_iterator(folder.path())) {
+            pictures += e.path().extension() == ".png";
+          }
+          std::fprintf(stderr, "quit with %d keys, %d picture\n", platform->keyBuffer().size(),
+                       pictures);
           platform->exit(4);  // a handler that ends the program itself
         });
-        platform->yield();
+        std::fprintf(stderr, "took %d\n", pollForKey(1));
+        platform->PollKey();
+        std::fprintf(stderr, "not reached\n");
       },
-      ::testing::ExitedWithCode(4), "quit with 2 keys");
+      ::testing::ExitedWithCode(4), "^took 97\nquit with 0 keys, 1 picture\n$");
 }
 
 TEST_F(PlatformTest, StopSignalAndWindowCloseCallTheQuitHandlerOnce) {

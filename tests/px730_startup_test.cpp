@@ -210,6 +210,19 @@ TEST(Px730Startup, F12WritesTheScreenAsAPictureNamedByTheTime) {
   EXPECT_EQ(at[1], "beep") << "a beep right after the picture";
 }
 
+// A quit right after keys ends the run only once the program has taken them all.
+TEST(Px730Startup, QuitRightAfterF12LeavesItsPicture) {
+  TempFolder folder("px730_f12_quit");
+  folder.write("PX730.CFG", kDemoConfig);
+  RunResult r = runScript(folder, "wait 4\nkey Enter\nwait 1\nkey F12\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(folder.exists("PX730-20261230-090005.png"));
+  const std::vector<std::string> events =
+      testing::eventTexts(testing::readLogEvents(folder / "run.log"));
+  EXPECT_NE(std::find(events.begin(), events.end(), "picture PX730-20261230-090005.png"),
+            events.end());
+}
+
 TEST(Px730Startup, EscEndsTheTitleAtOnce) {
   TempFolder folder("px730_esc");
   folder.write("PX730.CFG", kDemoConfig);

@@ -87,6 +87,8 @@ TEST_F(RunProgramTest, BadOptionsOrScriptEndWithCodeTwoBeforeTheBody) {
       {{"--script", bad}, "^PROG: " + bad + ": line 2: unknown key \"Nope\"\n$"},
       {{"--script", dir}, "^PROG: " + dir + ": is a folder, not a script file\n$"},
       {{"--script", missing}, "^PROG: " + missing + ": No such file or directory\n$"},
+      {{"--script", "/dev/zero"},
+       "^PROG: /dev/zero: is not a regular file; a script must be one\n$"},
   };
   // In a child of its own: a body that ran would end the process through Platform::exit.
   const ProgramBody body = [](Platform&) {

@@ -3,6 +3,7 @@
 #include "platform/script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -111,16 +112,35 @@ TEST(ScriptRunTest, WaitLetsProgramTimePassFromWhereItIsReached) {
   EXPECT_FALSE(quit);  // the platform ends the run once the program has taken every key
 }
 
-TEST(ScriptRunTest, QuitEndsTheScriptAtOnce) {
+TEST(ScriptRunTest, QuitWaitsUntilTheTypedKeysAreTakenThenEndsTheScript) {
   Script s;
   std::string error;
   ASSERT_TRUE(s.parse("key a\nquit\nkey b\n", error));
   KeyBuffer keys;
   bool quit = false;
   s.run(0, keys, Framebuffer{}, quit, error);
+  EXPECT_FALSE(quit) << "the key typed before the quit is still to be taken";
+  KeyStroke k;
+  ASSERT_TRUE(keys.pop(k));
+  EXPECT_EQ(keyName(k), "a");
+  ASSERT_TRUE(keys.empty());
+  s.run(0.1, keys, Framebuffer{}, quit, error);
   EXPECT_TRUE(quit);
   EXPECT_TRUE(s.done());
-  EXPECT_EQ(typedText(keys), "a,");
+  EXPECT_TRUE(keys.empty()) << "nothing after the quit is typed";
+
+  // A program that takes no key is ended all the same, once the grace has passed.
+  Script idle;
+  ASSERT_TRUE(idle.parse("key a\nquit\n", error));
+  KeyBuffer untaken;
+  quit = false;
+  idle.run(10, untaken, Framebuffer{}, quit, error);
+  EXPECT_DOUBLE_EQ(idle.wakeTime(), 10 + Script::kQuitGraceSeconds);
+  idle.run(10 + Script::kQuitGraceSeconds - 0.01, untaken, Framebuffer{}, quit, error);
+  EXPECT_FALSE(quit);
+  idle.run(10 + Script::kQuitGraceSeconds, untaken, Framebuffer{}, quit, error);
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(untaken.size(), 1);
 }
 
 TEST(ScriptRunTest, ShotWritesThePictureOrReportsItsLine) {
@@ -149,6 +169,12 @@ TEST(ScriptLoadTest, RefusesWhatIsNotAScriptFileNamingIt) {
   const testing::TempFolder folder("script_test");
   std::filesystem::create_directory(folder / "run.script");
   folder.write("bad.script", "wait 1\nkey Nope\n");
+  const std::string fifo = (folder / "pipe.script").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: reading it would wait for ever
+  // One byte past the bound, sparse: refused before anything is read.
+  const std::string large = (folder / "large.script").string();
+  folder.write("large.script", "");
+  std::filesystem::resize_file(large, Script::kMaxScriptBytes + 1);
   struct Case {
     std::string path;
     std::string error;
@@ -157,6 +183,9 @@ TEST(ScriptLoadTest, RefusesWhatIsNotAScriptFileNamingIt) {
       {(folder / "missing.script").string(), ": No such file or directory"},
       {(folder / "run.script").string(), ": is a folder, not a script file"},
       {(folder / "bad.script").string(), ": line 2: unknown key \"Nope\""},
+      {"/dev/zero", ": is not a regular file; a script must be one"},
+      {fifo, ": is not a regular file; a script must be one"},
+      {large, ": is larger than 16 MB, more than a script may hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -166,12 +195,20 @@ TEST(ScriptLoadTest, RefusesWhatIsNotAScriptFileNamingIt) {
     EXPECT_EQ(error, c.path + c.error);
     EXPECT_TRUE(s.lines().empty());
   }
-  // A readable file is read whole.
+  // A readable file is read whole, up to the bound itself.
   folder.write("ok.script", "key F1\nwait 1");
   Script s;
   std::string error;
   ASSERT_TRUE(s.load((folder / "ok.script").string(), error)) << error;
   EXPECT_EQ(s.lines().size(), 2u);
+  std::string full = "key F1\n";
+  full.resize(Script::kMaxScriptBytes - 7, '#');
+  full += "\nkey F2";
+  ASSERT_EQ(full.size(), static_cast<size_t>(Script::kMaxScriptBytes));
+  folder.write("full.script", full);
+  ASSERT_TRUE(s.load((folder / "full.script").string(), error)) << error;
+  ASSERT_EQ(s.lines().size(), 2u);
+  EXPECT_EQ(s.lines()[1].number, 3);
 }
 
 }  // namespace

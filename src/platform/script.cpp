@@ -2,15 +2,16 @@
 // program time at each yield.
 #include "platform/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/png_writer.h"
 
@@ -142,20 +143,47 @@ bool Script::parse(const std::string& text, std::string& error) {
 }
 
 bool Script::load(const std::string& path, std::string& error) {
-  // A folder opens and reads as an empty file; it would run as an empty script.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ": is a folder, not a script file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Opened without waiting (a pipe with no writer would hold the start-up) and checked on
+  // the open file, so that what is read is what was checked.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!parse(text.str(), error)) {
+  struct stat st {};
+  std::string text;
+  const std::string tooLarge = path + ": is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                               " MB, more than a script may hold";
+  if (::fstat(fd, &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    error = path + ": is a folder, not a script file";
+  } else if (!S_ISREG(st.st_mode)) {
+    // A device or a pipe may never end (/dev/zero): only a file of known size is read.
+    error = path + ": is not a regular file; a script must be one";
+  } else if (st.st_size > kMaxScriptBytes) {
+    error = tooLarge;
+  } else {
+    // The file may grow while it is read: never more than the bound and one byte.
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = path + ": " + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+      if (text.size() > static_cast<size_t>(kMaxScriptBytes)) {
+        error = tooLarge;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!error.empty()) return false;
+  if (!parse(text, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -186,6 +214,16 @@ void Script::run(double now, KeyBuffer& keys, const Framebuffer& screen, bool& q
         break;
       }
       case ScriptLine::kQuit:
+        // The keys typed before the quit are the program's to take first (a picture of F12,
+        // the last key of a dialogue); a program that takes none ends after kQuitGraceSeconds.
+        if (!keys.empty()) {
+          if (!waiting_) {
+            waiting_ = true;
+            waitUntil_ = now + kQuitGraceSeconds;
+          }
+          if (now < waitUntil_) return;
+        }
+        waiting_ = false;
         next_ = lines_.size();
         quit = true;
         return;
