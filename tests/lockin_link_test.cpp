@@ -1,6 +1,7 @@
 // The command layer: what goes out for each kind of command, how replies are converted, the
 // busy bracket around foreground exchanges, the greeting, the D/A value field, the transport
-// names by selector, and the report of a lost link through the program's hook.
+// names by selector, the Rel offset's bracket, and the report of a lost link through the
+// program's hook.
 #include "link/lockin_link.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/program.h"
+#include "link/lockin_queries.h"
 #include "link/transport.h"
 #include "platform/platform.h"
 #include "support/event_log.h"
@@ -144,6 +146,15 @@ TEST_F(LinkTest, QueryIntegerReadsTheFirstTwoCharacters) {
   }
   EXPECT_EQ(line_.commands(), std::vector<std::string>(std::size(cases), "y1"));
   EXPECT_EQ(line_.busyAtRead, std::vector<int>(std::size(cases), 1));
+  EXPECT_EQ(p_.scan.foregroundBusy, 0);
+}
+
+TEST_F(LinkTest, TheRelOffsetIsReadBetweenS1AndS0InOneBracket) {
+  line_.replies = {"-1.5E-3"};
+  ReadRelOffset(p_);
+  EXPECT_EQ(line_.commands(), (std::vector<std::string>{"s1", "q", "s0"}));
+  EXPECT_EQ(busyAtSend(), (std::vector<int>{1, 1, 1}));
+  EXPECT_FLOAT_EQ(p_.lockin.offset, -1.5e-3f);
   EXPECT_EQ(p_.scan.foregroundBusy, 0);
 }
 

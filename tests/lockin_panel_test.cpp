@@ -1,6 +1,7 @@
 // The lock-in panel of the main screen and LockinState's tables: the panel drawn from the
 // texts and digits the status poll stores, the refresh that draws only flagged fields and
 // hands the kit back as it found it, the offset line, and the display and seconds tables.
+// The panel never talks to the instrument: this test links no line to it.
 // Texts on the screen are checked against the same text drawn on a second screen.
 #include "display/lockin_panel.h"
 
@@ -13,8 +14,6 @@
 
 #include "core/lockin_state.h"
 #include "core/scan_flags.h"
-#include "link/transport.h"
-#include "support/fake_transport.h"
 #include "support/screen_fixture.h"
 
 namespace px {
@@ -36,13 +35,8 @@ enum class Look { kNormal, kHighlighted, kOnColour13 };
 struct Panel {
   TestScreen s;
   TestScreen reference;
-  testing::FakeTransport line{s.p};
-  testing::FakeTransport* lockin = &line;
 
-  Panel() {
-    line.defaultReply = "";
-    s.p.link.transportSelector = selector::kCom1;
-  }
+  Panel() { s.p.link.transportSelector = selector::kCom1; }
 
   // The state as the poll leaves it for a lock-in at 1.25 kHz, 5 uV, 45 degrees, TC1 1 ms,
   // TC2 0.1 s, band-pass and twice-line filters in, reference unlocked.
@@ -218,22 +212,6 @@ TEST(DrawLockinPanel, BeforeTheFirstPollBlankTextsShowZeroAndTheFirstTableEntrie
   EXPECT_EQ(t.s.p.lockin.tc1, 1);
 }
 
-TEST(DrawLockinPanel, WithRelOnTheOffsetIsReadBetweenS1AndS0) {
-  Panel t;
-  t.polled();
-  t.lockin->answers["q"] = "2.5E-4";
-  t.s.p.lockin.rel = 2;
-  DrawLockinPanel(t.s.p);
-  EXPECT_EQ(t.lockin->commands(), (std::vector<std::string>{"s1", "q", "s0"}));
-  EXPECT_FLOAT_EQ(t.s.p.lockin.offset, 2.5e-4f);
-  EXPECT_EQ(t.s.p.scan.foregroundBusy, 0);
-
-  Panel off;
-  off.polled();
-  DrawLockinPanel(off.s.p);
-  EXPECT_TRUE(off.lockin->commands().empty());
-}
-
 TEST(DrawLockinPanel, ACallerHoldingTheBusyBracketKeepsIt) {
   Panel t;
   t.polled();
@@ -263,8 +241,14 @@ TEST(DrawLockinPanel, TheMainScreenFollowsTheInstrumentExceptInDemonstrationMode
 
 // --- the refresh -------------------------------------------------------------------------
 
-void refreshSteps(Program& p, int n) {
-  for (int i = 0; i < n; ++i) RefreshLockinPanel(p);
+// The changes the steps reported that ask the caller for more, in order.
+std::vector<PanelChange> refreshSteps(Program& p, int n) {
+  std::vector<PanelChange> asked;
+  for (int i = 0; i < n; ++i) {
+    const PanelChange c = RefreshLockinPanel(p);
+    if (c != PanelChange::kNone) asked.push_back(c);
+  }
+  return asked;
 }
 
 TEST(RefreshLockinPanel, WithPanelModeZeroNothingIsDrawnAndTheFlagsStay) {
@@ -330,7 +314,8 @@ TEST(RefreshLockinPanel, EachFieldIsLookedAtOnItsOwnStep) {
   EXPECT_EQ(l.changed[kFieldTc1], 1);
   EXPECT_TRUE(t.shows(222, 294, "-123.4"));
   EXPECT_TRUE(t.shows(73, 316, "1 ms "));
-  refreshSteps(t.s.p, 1);  // field 3: TC1
+  // field 3: TC1, a change the caller checks the sampling interval for
+  EXPECT_EQ(refreshSteps(t.s.p, 1), std::vector<PanelChange>{PanelChange::kTimeConstant});
   EXPECT_TRUE(t.shows(73, 316, "100 s"));
   EXPECT_EQ(l.tc1, 11);
   EXPECT_EQ(l.refreshIndex, 4);
@@ -376,13 +361,15 @@ TEST(RefreshLockinPanel, TheSetupScreenRefreshesThirteenFields) {
   l.expand = 2;
   l.rel = 2;
   for (LockinField f : {kFieldDynamicReserve, kFieldExpand, kFieldRel}) l.changed[f] = 1;
-  t.lockin->answers["q"] = "-1.5E-3";
-  refreshSteps(t.s.p, 13);
+  l.offset = 7.0f;
+  const TestScreen::Span offsetLine = t.s.textRow(515, 515 + 18 * 9 - 1, 294);
+  const std::vector<uint8_t> offsetBefore = testing::region(t.s, offsetLine);
+  // Rel is the last of the setup fields: its change asks the caller for the offset.
+  EXPECT_EQ(refreshSteps(t.s.p, 13), std::vector<PanelChange>{PanelChange::kRel});
   EXPECT_TRUE(t.shows(455, 272, "High"));
   EXPECT_TRUE(t.shows(585, 272, "On "));
   EXPECT_TRUE(t.shows(450, 294, "On "));
-  EXPECT_EQ(t.lockin->commands(), (std::vector<std::string>{"s1", "q", "s0"}));
-  EXPECT_TRUE(t.shows(515, 294, "Offset =-1.500E-03"));
+  EXPECT_EQ(testing::region(t.s, offsetLine), offsetBefore) << "the offset line is the caller's";
 
   // Back on the main screen with the index past its ten fields: it starts again at 1.
   l.panelMode = 1;
@@ -441,22 +428,6 @@ TEST(DrawOffset, ShowsTheOffsetWhileRelIsOnAndBlanksItWhenOff) {
   l.rel = 1;
   DrawOffset(t.s.p);
   EXPECT_TRUE(t.shows(515, 294, std::string(18, ' ')));
-}
-
-// --- the phase sent from the panel ----------------------------------------------------------
-
-TEST(SendPhase, ShownDrawsTheFirstSixCharactersAtThePhaseValueBeforeItGoesOut) {
-  Panel t;
-  const std::vector<uint8_t> before = t.s.pixels();
-  SendPhase(t.s.p, 12.5f, false);
-  EXPECT_EQ(t.s.pixels(), before) << "nothing drawn when not shown";
-  EXPECT_EQ(t.lockin->commands(), std::vector<std::string>{"p12.5"});
-
-  SendPhase(t.s.p, -179.95f, true);
-  EXPECT_TRUE(t.shows(222, 294, "-179.9"));
-  EXPECT_EQ(t.lockin->commands(), (std::vector<std::string>{"p12.5", "p-179.9"}));
-  EXPECT_EQ(t.lockin->sent.back().busy, 1) << "sent inside the busy bracket";
-  EXPECT_EQ(t.s.p.scan.foregroundBusy, 0);
 }
 
 }  // namespace

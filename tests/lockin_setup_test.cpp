@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/scan_control.h"
 #include "core/hooks.h"
 #include "core/lockin_state.h"
 #include "display/lockin_panel.h"
@@ -37,7 +38,7 @@ struct SetupScreen {
   explicit SetupScreen(CivilTime start = testing::kMorning, int adaptor = testing::kEga)
       : s(start, adaptor), p(s.p), line(p) {
     p.link.transportSelector = selector::kCom1;
-    p.hooks.idleStep = [](Program& q) { RefreshLockinPanel(q); };
+    p.hooks.idleStep = refreshLockinPanel;
     line.defaultReply = "0";
     s.scheduleAsTimerHooks();
   }
@@ -603,7 +604,7 @@ TEST(LockinSetupAgainstTheSimulator, EveryItemChangedOnTheScreenChangesTheInstru
   sim::La320Model model(signal);
   SimulatedLine line(p, model);
   p.link.transportSelector = selector::kCom1;
-  p.hooks.idleStep = [](Program& q) { RefreshLockinPanel(q); };
+  p.hooks.idleStep = refreshLockinPanel;
   s.scheduleAsTimerHooks();
   // The program's copy as the instrument starts: 10 mV, TC1 0.1 s, reserve Norm.
   LockinState& l = p.lockin;

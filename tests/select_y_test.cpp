@@ -155,6 +155,30 @@ TEST(SelectY, EscapeChangesNothingWhileReturnClearsDerivedTraces) {
   }
 }
 
+// Leaving, the lock-in panel is drawn again; while Rel is on, the offset it subtracts is read
+// with it, "s1", "q", "s0" in the busy bracket.
+TEST(SelectY, LeavingRedrawsThePanelAndReadsTheOffsetWhileRelIsOn) {
+  for (const int rel : {1, 2}) {
+    SCOPED_TRACE(rel);
+    SelectScreen s;
+    s.p.lockin.rel = static_cast<int16_t>(rel);
+    s.p.lockin.offset = 9.0f;
+    s.line.answer = nullptr;
+    s.line.answers["q"] = "2.5E-4";
+    s.keys({"Esc"});
+    selectY(s.p);
+    if (rel == 2) {
+      EXPECT_EQ(s.lockin->commands(), (std::vector<std::string>{"s1", "q", "s0"}));
+      EXPECT_EQ(s.lockin->sent[0].busy, 1);
+      EXPECT_FLOAT_EQ(s.p.lockin.offset, 2.5e-4f);
+    } else {
+      EXPECT_TRUE(s.lockin->commands().empty());
+      EXPECT_FLOAT_EQ(s.p.lockin.offset, 9.0f);
+    }
+    EXPECT_EQ(s.p.scan.foregroundBusy, 0);
+  }
+}
+
 TEST(SelectY, AnEmptySelectionShowsMessage13AndKeepsThePanelOpen) {
   // The message box as the widget draws it, for comparison.
   TestScreen reference;
@@ -246,7 +270,7 @@ TEST(DefaultScale, EachQuantityGetsItsRange) {
     s.sensitivity = c.sensitivity;
     s.frequency = c.frequency;
     s.p.store.quantity[2] = static_cast<int16_t>(c.code);
-    defaultScale(s.p, 2);
+    defaultScale(s.p.store, 2, QueryScaleReading(s.p, c.code));
     EXPECT_FLOAT_EQ(s.p.store.yOrigin[2], c.origin);
     EXPECT_FLOAT_EQ(s.p.store.ySpan[2], c.span);
     if (c.command) {
@@ -265,7 +289,7 @@ TEST(DefaultScale, TracesWithoutAMeasuredQuantityKeepTheirRange) {
     s.p.store.quantity[3] = static_cast<int16_t>(code);
     s.p.store.yOrigin[3] = 4;
     s.p.store.ySpan[3] = 8;
-    defaultScale(s.p, 3);
+    defaultScale(s.p.store, 3, QueryScaleReading(s.p, code));
     EXPECT_EQ(s.p.store.yOrigin[3], 4);
     EXPECT_EQ(s.p.store.ySpan[3], 8);
     EXPECT_TRUE(s.lockin->commands().empty());

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/scan_control.h"
 #include "core/message_table.h"
 #include "display/lockin_panel.h"
 #include "link/transport.h"
@@ -346,7 +347,7 @@ TEST(SettingsRecall, AfterARecallThePanelDrawsTheRecalledSettingsNotThoseLastPol
   std::copy_n(" 5", 2, l.tc1Text.begin());
   std::copy_n("30.0      ", 10, l.phaseText.begin());
   l.panelMode = 2;
-  s.p().hooks.idleStep = [](Program& q) { RefreshLockinPanel(q); };
+  s.p().hooks.idleStep = refreshLockinPanel;
   s.c.write("SET1.lia", buildLia(LiaFields{}));
   s.keys({"F1", "SET1", "Enter"});
   SettingsFileMenu(s.p());

@@ -18,6 +18,7 @@
 #include "display/lockin_panel.h"
 #include "display/status_area.h"
 #include "display/time_window.h"
+#include "link/lockin_queries.h"
 #include "platform/platform.h"
 #include "ui/kit_state_saver.h"
 #include "ui/screen_helpers.h"
@@ -176,12 +177,25 @@ void resetScan(Program& p) {
   noteMemoryClean(p);
 }
 
+void showLockinPanel(Program& p) {
+  DrawLockinPanel(p);
+  if (p.lockin.rel == 2) ReadRelOffset(p);
+  checkSamplingInterval(p);
+}
+
 void refreshLockinPanel(Program& p) {
-  if (!RefreshLockinPanel(p)) return;
-  // What the check draws (the box, a redrawn window) is drawn as the refresh draws.
+  const PanelChange change = RefreshLockinPanel(p);
+  if (change == PanelChange::kNone) return;
+  // What follows (the offset line, the check's box or a redrawn window) is drawn as the
+  // refresh draws.
   KitStateSaver saved(p);
   UseNormalDrawing(p);
-  checkSamplingInterval(p);
+  if (change == PanelChange::kRel) {
+    if (p.lockin.rel == 2) ReadRelOffset(p);
+    DrawOffset(p);
+  } else {
+    checkSamplingInterval(p);
+  }
 }
 
 void scanIdleStep(Program& p) {

@@ -16,8 +16,11 @@ void resetScan(Program& p);
 void resetScanClock(Program& p);
 // One background step: panel refresh, new samples onto the plot, memory-full notice.
 void scanIdleStep(Program& p);
+// The whole lock-in panel: drawn from LockinState, the offset read while Rel is on, then
+// the sampling interval's check.
+void showLockinPanel(Program& p);
 // One refresh step of the lock-in panel; a changed time constant is followed by the
-// sampling interval's check.
+// sampling interval's check, Rel by the offset (read while it is on) and its line.
 void refreshLockinPanel(Program& p);
 
 // Computes settleTicks from the time constants and, during a magnitude/phase scan, raises

@@ -19,8 +19,8 @@
 #include "core/program.h"
 #include "display/default_scale.h"
 #include "display/live_plot.h"
-#include "display/lockin_panel.h"
 #include "display/status_area.h"
+#include "link/lockin_queries.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
@@ -122,7 +122,7 @@ void applySelection(Program& p, const SelectYWork& w) {
     if (q == t.quantity[at(k)]) continue;
     changed = true;
     t.quantity[at(k)] = static_cast<int16_t>(q);
-    if (q >= 1 && q <= 10) defaultScale(p, k);
+    if (q >= 1 && q <= 10) defaultScale(t, k, QueryScaleReading(p, q));
     for (int s = 1; s <= 2; ++s) {
       if (t.slotTrace[at(s)] != k) continue;
       EraseSlotLabels(p, s);
@@ -148,7 +148,7 @@ void startupSelection(Program& p) {
   t.quantityTrace[kOutput] = 1;
   t.recordedCount = 1;
   p.scan.quadratureScan = 0;
-  defaultScale(p, 1);
+  defaultScale(t, 1, QueryScaleReading(p, kOutput));
 }
 
 }  // namespace
@@ -219,8 +219,7 @@ void selectY(Program& p, bool startup) {
   ClearPanelBox(p);
   ClearMenuBox(p);
   DrawStatusArea(p, 0);
-  DrawLockinPanel(p);
-  checkSamplingInterval(p);
+  showLockinPanel(p);
 }
 
 }  // namespace px

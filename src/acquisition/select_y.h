@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/default_scale.h"  // defaultScale, which the selection applies
+#include "link/lockin_queries.h"    // QueryScaleReading, the reading it scales by
 
 namespace px {
 

@@ -29,6 +29,7 @@
 #include "display/axes.h"
 #include "display/default_scale.h"
 #include "display/live_plot.h"
+#include "link/lockin_queries.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
 #include "ui/screen_helpers.h"
@@ -165,7 +166,7 @@ void scaleY(Program& p) {
       case 1:
         // Before any samples the trace takes its quantity's default range.
         if (t.freshClock == 1) {
-          defaultScale(p, k);
+          defaultScale(t, k, QueryScaleReading(p, t.quantity[at(k)]));
         } else {
           p.scan.currentTrace = static_cast<int16_t>(k);
           autoscale(p, k);

@@ -17,7 +17,6 @@
 #include "dac/program_da.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
-#include "display/lockin_panel.h"
 #include "display/status_area.h"
 #include "files/rescue_file.h"
 #include "files/store_recall.h"
@@ -124,8 +123,7 @@ void DrawMainScreen(Program& p) {
   }
   drawTimeAxis(p);
   DrawWindowTime(p);
-  DrawLockinPanel(p);
-  checkSamplingInterval(p);
+  showLockinPanel(p);
 }
 
 void DrawMenu(Program& p) {

@@ -4,11 +4,12 @@
 
 namespace px {
 
-struct Program;
+struct TraceStore;
 
 // Sets yOrigin[k] and ySpan[k] (k = 1..3) from quantity[k]: magnitude and output from the
-// instrument's full-scale sensitivity ("g"), the frequency from its decade ("f"), phase and
-// the ports from fixed ranges. A trace without a measured quantity keeps its range.
-void defaultScale(Program& p, int k);
+// instrument's full-scale sensitivity in volts, the frequency from the decade of the
+// reference frequency in Hz (reading: what QueryScaleReading gives for that quantity),
+// phase and the ports from fixed ranges. A trace without a measured quantity keeps its range.
+void defaultScale(TraceStore& t, int k, float reading);
 
 }  // namespace px

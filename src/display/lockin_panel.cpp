@@ -8,7 +8,6 @@
 
 #include "core/program.h"
 #include "core/scan_flags.h"
-#include "link/lockin_link.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
 #include "ui/kit_state_saver.h"
@@ -175,19 +174,6 @@ void drawFilterLabel(Program& p, int filter) {
   SetTextStyle(p, kStyleNormal);
 }
 
-// With Rel on, the output the instrument subtracts: "s1" alone, "q" read, "s0" alone, all
-// in one bracket so that no sample or poll comes between them.
-void readOffset(Program& p) {
-  converting(p, [&] {
-    SendCommand(p, "s1$");
-    SendCommand(p, "q$");
-    ReadReply(p);
-    ConvertReply(p);
-    p.lockin.offset = convertedReply(p);
-    SendCommand(p, "s0$");
-  });
-}
-
 // Takes the flag of a field; cleared before the field is drawn, so that a change the poll
 // reports while it is being drawn is drawn on the next round.
 bool takeFlag(LockinState& s, LockinField f) {
@@ -197,8 +183,9 @@ bool takeFlag(LockinState& s, LockinField f) {
   return true;
 }
 
-// Redraws the field when the poll changed it; true when that was a time constant.
-bool refreshField(Program& p, int field) {
+// Redraws the field when the poll changed it; says which of the changes that ask for more
+// it drew.
+PanelChange refreshField(Program& p, int field) {
   LockinState& s = p.lockin;
   switch (field) {
     case 1:
@@ -211,13 +198,13 @@ bool refreshField(Program& p, int field) {
       if (takeFlag(s, kFieldTc1)) {
         convertTc1(p);
         DrawLockinValue(p, kFieldTc1);
-        return true;
+        return PanelChange::kTimeConstant;
       }
       break;
     case 4:
       if (takeFlag(s, kFieldTc2)) {
         DrawLockinValue(p, kFieldTc2);
-        return true;
+        return PanelChange::kTimeConstant;
       }
       break;
     case 5:
@@ -248,14 +235,13 @@ bool refreshField(Program& p, int field) {
     case 13:
       if (takeFlag(s, kFieldRel)) {
         DrawLockinValue(p, kFieldRel);
-        if (s.rel == 2) readOffset(p);
-        DrawOffset(p);
+        return PanelChange::kRel;
       }
       break;
     default:
       break;
   }
-  return false;
+  return PanelChange::kNone;
 }
 
 }  // namespace
@@ -319,8 +305,6 @@ void DrawLockinPanel(Program& p) {
     kit.LineTo(360, y);
   }
 
-  if (s.rel == 2) readOffset(p);
-
   // Once the main screen shows the panel, it follows the instrument: the poll's changes are
   // drawn by the refresh. The demonstration instrument's answers never change, and there
   // the panel stays as drawn.
@@ -329,9 +313,9 @@ void DrawLockinPanel(Program& p) {
   }
 }
 
-bool RefreshLockinPanel(Program& p) {
+PanelChange RefreshLockinPanel(Program& p) {
   LockinState& s = p.lockin;
-  if (s.panelMode == 0) return false;
+  if (s.panelMode == 0) return PanelChange::kNone;
   const int last = s.panelMode == 2 ? kSetupFields : kMainFields;
   // Coming back from the setup screen the index may lie past the main screen's fields.
   if (s.refreshIndex < 1 || s.refreshIndex > last) s.refreshIndex = 1;
@@ -349,12 +333,6 @@ bool RefreshLockinPanel(Program& p) {
 
 void DrawPhaseValue(Program& p, std::string_view field) {
   draw(p, kPhaseValue, field);
-}
-
-void SendPhase(Program& p, float phase, bool show) {
-  const std::string field = phaseField(p, phase);
-  if (show) DrawPhaseValue(p, field);
-  SendPhaseField(p, field);
 }
 
 void DrawLockinValue(Program& p, LockinField field) {

@@ -11,16 +11,17 @@ namespace px {
 
 struct Program;
 
-// The whole panel, from LockinState. Whoever shows it also checks the sampling interval
-// against the time constants drawn.
+// The whole panel, from LockinState. Whoever shows it also reads the offset while Rel is on
+// and checks the sampling interval against the time constants drawn.
 void DrawLockinPanel(Program& p);
-// One refresh step; called from the idle step and from the settling waits. True when it
-// drew a changed time constant: the caller then checks the sampling interval.
-bool RefreshLockinPanel(Program& p);
+// What a refresh step drew that asks the caller for more: a time constant (check the
+// sampling interval), Rel (read the offset while it is on, then DrawOffset).
+enum class PanelChange { kNone, kTimeConstant, kRel };
+// One refresh step; called from the idle step and from the settling waits, in the kit's
+// normal drawing state, handing the kit back as it found it.
+PanelChange RefreshLockinPanel(Program& p);
 // The phase value (the first 6 characters of its "(f7.2)" field) at its place on the panel.
 void DrawPhaseValue(Program& p, std::string_view field);
-// Sends the phase to the lock-in; with show, draws it on the panel first.
-void SendPhase(Program& p, float phase, bool show);
 // The offset line of the setup screen: "Offset =" and the value while Rel is on, else blanks.
 void DrawOffset(Program& p);
 // One setting at its place as LockinState holds its code, the poll's texts left alone: the

@@ -28,7 +28,7 @@ void SendSetting(Program& p, std::string_view head, int n);
 // The phase written with "(f7.2)" (7 characters), as the panel shows it.
 std::string phaseField(Program& p, float phase);
 // Sends "p" and the first 6 characters of that field: one decimal, cut, not rounded. (The
-// panel's SendPhase shows the field first.)
+// phase setting's SendPhase shows the field on the panel first.)
 void SendPhaseField(Program& p, std::string_view field);
 // Converts replyBuffer as a real and stores the value in place of its first four characters.
 void ConvertReply(Program& p);

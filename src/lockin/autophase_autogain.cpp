@@ -16,6 +16,7 @@
 #include "core/scan_flags.h"
 #include "display/lockin_panel.h"
 #include "link/lockin_link.h"
+#include "lockin/phase_setting.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 

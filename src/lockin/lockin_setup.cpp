@@ -21,6 +21,7 @@
 #include "core/program.h"
 #include "display/lockin_panel.h"
 #include "link/lockin_link.h"
+#include "lockin/phase_setting.h"
 #include "lockin/settings_file.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"

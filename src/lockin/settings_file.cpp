@@ -20,6 +20,7 @@
 #include "formats/file_name.h"
 #include "formats/lia_file.h"
 #include "link/lockin_link.h"
+#include "lockin/phase_setting.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
 #include "ui/screen_helpers.h"
