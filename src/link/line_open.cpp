@@ -1,4 +1,5 @@
-// Opening a serial device or connecting to a network serial port, by the setting's form.
+// Opening a serial device or connecting to a network serial port, by the setting's form, and
+// writing to the line within a time bound.
 #include "link/line_open.h"
 
 #include "platform/device_waiter.h"
@@ -23,6 +24,21 @@ std::unique_ptr<ByteLine> openLine(const std::string& setting, DeviceWaiter& wai
   auto port = std::make_unique<SerialPort>();
   if (!port->open(setting, error)) return nullptr;
   return port;
+}
+
+LinkOutcome writeUntil(ByteLine& line, DeviceWaiter& waiter, std::string_view bytes,
+                       double deadline) {
+  size_t done = 0;
+  for (;;) {
+    size_t written = 0;
+    const ByteLine::Io io = line.write(bytes.substr(done), written);
+    done += written;
+    if (io == ByteLine::Io::kDone) return LinkOutcome::kDone;
+    if (io == ByteLine::Io::kGone) return LinkOutcome::kLineGone;
+    if (!waiter.waitForDevice(line.fd(), DeviceWaiter::Direction::kWrite, deadline)) {
+      return LinkOutcome::kTimedOut;
+    }
+  }
 }
 
 }  // namespace px

@@ -40,20 +40,6 @@ std::string PlusGpibTransport::name() const {
   return "GPIB through the \"++\" controller on " + device_;
 }
 
-LinkOutcome PlusGpibTransport::writeAll(const std::string& bytes, double deadline) {
-  size_t done = 0;
-  for (;;) {
-    size_t written = 0;
-    const ByteLine::Io io = line_->write(std::string_view(bytes).substr(done), written);
-    done += written;
-    if (io == ByteLine::Io::kDone) return LinkOutcome::kDone;
-    if (io == ByteLine::Io::kGone) return LinkOutcome::kLineGone;
-    if (!waiter_.waitForDevice(line_->fd(), DeviceWaiter::Direction::kWrite, deadline)) {
-      return LinkOutcome::kTimedOut;
-    }
-  }
-}
-
 bool PlusGpibTransport::open(std::string& error) {
   std::string reason;
   line_ = openLine(device_, waiter_, reason);
@@ -64,9 +50,11 @@ bool PlusGpibTransport::open(std::string& error) {
   // The version: the controller's first answer, a line ended by LF (its CR dropped).
   const double deadline = waiter_.realNow() + kVersionAnswerSeconds;
   const std::string noAnswer =
-      name() + ": the controller does not answer ++ver within 2 s (is it a \"++\" controller, "
-               "switched on, and the right device?)";
-  if (writeAll(std::string("++ver") + kLineEnd, deadline) != LinkOutcome::kDone) {
+      name() +
+      ": the controller does not answer ++ver within 2 s (is it a \"++\" controller, "
+      "switched on, and the right device?)";
+  if (writeUntil(*line_, waiter_, std::string("++ver") + kLineEnd, deadline) !=
+      LinkOutcome::kDone) {
     error = noAnswer;
     return false;
   }
@@ -105,7 +93,7 @@ bool PlusGpibTransport::open(std::string& error) {
   };
   for (const std::string& line : setUp) {
     const double bound = waiter_.realNow() + timeoutMs_ / 1000.0;
-    if (writeAll(line + kLineEnd, bound) != LinkOutcome::kDone) {
+    if (writeUntil(*line_, waiter_, line + kLineEnd, bound) != LinkOutcome::kDone) {
       error = name() + ": the controller does not take its set-up (\"" + line + "\")";
       return false;
     }
@@ -115,8 +103,8 @@ bool PlusGpibTransport::open(std::string& error) {
 
 LinkOutcome PlusGpibTransport::sendLine(std::string_view command, std::string& sent) {
   sent = framedCommand(command);
-  return writeAll(escapedForPlusController(sent) + kLineEnd,
-                  waiter_.realNow() + timeoutMs_ / 1000.0);
+  return writeUntil(*line_, waiter_, escapedForPlusController(sent) + kLineEnd,
+                    waiter_.realNow() + timeoutMs_ / 1000.0);
 }
 
 // The reply bound covers the whole reply. The controller gives up its read once it has had
@@ -126,7 +114,8 @@ LinkOutcome PlusGpibTransport::readLine(std::string& received) {
   static const std::string kRead = std::string("++read eoi") + kLineEnd;
   const double start = waiter_.realNow();
   const double deadline = start + timeoutMs_ / 1000.0;
-  if (const LinkOutcome o = writeAll(kRead, deadline); o != LinkOutcome::kDone) return o;
+  if (const LinkOutcome o = writeUntil(*line_, waiter_, kRead, deadline); o != LinkOutcome::kDone)
+    return o;
   double lastActivity = waiter_.realNow();
   const double controllerGivesUp = controllerReadMs_ / 1000.0 + kControllerSlackSeconds;
   GpibReplyReader reader(reply_);
@@ -148,7 +137,9 @@ LinkOutcome PlusGpibTransport::readLine(std::string& received) {
     const double now = waiter_.realNow();
     if (now >= deadline) return LinkOutcome::kTimedOut;
     if (now - lastActivity >= controllerGivesUp) {
-      if (const LinkOutcome o = writeAll(kRead, deadline); o != LinkOutcome::kDone) return o;
+      if (const LinkOutcome o = writeUntil(*line_, waiter_, kRead, deadline);
+          o != LinkOutcome::kDone)
+        return o;
       lastActivity = waiter_.realNow();
     }
     const double wake = std::min(deadline, lastActivity + controllerGivesUp);

@@ -49,8 +49,6 @@ class PlusGpibTransport : public Transport {
   const std::string& version() const { return version_; }
 
  private:
-  // Writes the bytes within the deadline.
-  LinkOutcome writeAll(const std::string& bytes, double deadline);
   std::string name() const;
 
   std::string device_;

@@ -38,18 +38,7 @@ void SerialTransport::adoptLine(int fd) {
 LinkOutcome SerialTransport::sendLine(std::string_view command, std::string& sent) {
   sent = framedCommand(command);
   const std::string wire = sent + kCarriageReturn;
-  const double deadline = waiter_.realNow() + timeoutMs_ / 1000.0;
-  size_t done = 0;
-  for (;;) {
-    size_t written = 0;
-    const ByteLine::Io io = line_->write(std::string_view(wire).substr(done), written);
-    done += written;
-    if (io == ByteLine::Io::kDone) return LinkOutcome::kDone;
-    if (io == ByteLine::Io::kGone) return LinkOutcome::kLineGone;
-    if (!waiter_.waitForDevice(line_->fd(), DeviceWaiter::Direction::kWrite, deadline)) {
-      return LinkOutcome::kTimedOut;
-    }
-  }
+  return writeUntil(*line_, waiter_, wire, waiter_.realNow() + timeoutMs_ / 1000.0);
 }
 
 // Bytes are stored as they come, garbled or not, up to the CR. A reply longer than the
