@@ -32,6 +32,7 @@
 #include "display/live_plot.h"
 #include "display/xy_plot.h"
 #include "platform/platform.h"
+#include "ui/blinking_cursor.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 
@@ -40,7 +41,7 @@ namespace px {
 namespace {
 
 constexpr int kMinimumPoints = 4;
-constexpr int kBlinkTicks = 4;
+constexpr double kBlinkTicks = 4;
 constexpr int kCursorHomeX = 500, kCursorHomeY = 14;
 constexpr int kCursorMaxX = 710, kCursorMaxY = 347;
 
@@ -306,27 +307,18 @@ void restoreTimeOrder(Program& p, bool progress) {
 
 void xyTextMode(Program& p) {
   int x = kCursorHomeX, y = kCursorHomeY;
-  bool visible = false;
-  auto flip = [&] {
-    SetTextStyle(p, kStyleXor);
-    DrawText(p, x, y, 1, "_");
-    SetTextStyle(p, kStyleNormal);
-    visible = !visible;
-  };
-  flip();
-  uint32_t blinkedAt = p.platform.biosTicks();
+  BlinkingCursor cursor(p.platform, '_', kBlinkTicks);
+  cursor.moveTo(x, y);
+  cursor.show();
   for (;;) {
     int16_t code = 0;
     bool ordinary = true;
     p.platform.ReadKeyCode(code, ordinary);
     if (ordinary && code == 0) {
-      if (biosTicksSince(p.platform.biosTicks(), blinkedAt) >= kBlinkTicks) {
-        flip();
-        blinkedAt = p.platform.biosTicks();
-      }
+      cursor.blink();
       continue;
     }
-    if (visible) flip();
+    cursor.hide();
     if (ordinary) {
       if (code == key::kEsc) return;
       if (code == key::kEnter) {
@@ -369,8 +361,8 @@ void xyTextMode(Program& p) {
     }
     x = std::clamp(x, 0, kCursorMaxX);
     y = std::clamp(y, 0, kCursorMaxY);
-    flip();
-    blinkedAt = p.platform.biosTicks();
+    cursor.moveTo(x, y);
+    cursor.show();
   }
 }
 

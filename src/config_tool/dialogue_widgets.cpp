@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/formatted_io.h"
+#include "ui/blinking_cursor.h"
 
 namespace px {
 
@@ -66,7 +67,12 @@ namespace {
 class EntryField {
  public:
   EntryField(Platform& platform, int x, int y, int pen, int back)
-      : platform_(platform), kit_(platform.kit()), x_(x), y_(y), pen_(pen), back_(back) {}
+      : kit_(platform.kit()),
+        cursor_(platform, '\xB1', kCursorToggleSeconds * TickService::kTicksPerSecond, pen),
+        x_(x),
+        y_(y),
+        pen_(pen),
+        back_(back) {}
 
   void putChar(int pos, char c) {
     kit_.SetPenColor(pen_);
@@ -77,41 +83,18 @@ class EntryField {
     kit_.DrawChars(std::string_view(cell, 1), 0, 1);
   }
 
-  // Shows the cursor at pos and restarts its blink.
+  // Shows the cursor at pos (it is off) and restarts its blink.
   void showCursor(int pos) {
-    cursorPos_ = pos;
-    if (!cursorShown_) toggleCursor();
-    nextToggle_ = platform_.clock().now() + kCursorToggleSeconds;
+    cursor_.moveTo(x_ + 9 * pos, y_);
+    cursor_.show();
   }
-  void hideCursor() {
-    if (cursorShown_) toggleCursor();
-  }
-  void blink() {
-    const double now = platform_.clock().now();
-    if (now < nextToggle_) return;
-    toggleCursor();
-    // Keep to the beat even though the poll only returns on a tick; after a long gap
-    // start the beat again.
-    nextToggle_ += kCursorToggleSeconds;
-    if (nextToggle_ <= now) nextToggle_ = now + kCursorToggleSeconds;
-  }
+  void hideCursor() { cursor_.hide(); }
+  void blink() { cursor_.blink(); }
 
  private:
-  void toggleCursor() {
-    kit_.SetPenColor(pen_);
-    kit_.SetTextMode(kTextXor);
-    kit_.MoveTo(x_ + 9 * cursorPos_, y_);
-    kit_.DrawChars("\xB1", 0, 1);
-    kit_.SetTextMode(kTextNormal);
-    cursorShown_ = !cursorShown_;
-  }
-
-  Platform& platform_;
   GraphicsKit& kit_;
+  BlinkingCursor cursor_;
   int x_, y_, pen_, back_;
-  int cursorPos_ = 0;
-  bool cursorShown_ = false;
-  double nextToggle_ = 0;
 };
 
 }  // namespace

@@ -12,8 +12,7 @@
 namespace px {
 
 namespace keybyte {
-constexpr uint8_t kNone = '$', kBackspace = chr::kBackspace, kEnter = chr::kEnter,
-                  kEsc = chr::kEsc;
+constexpr uint8_t kNone = '$', kBackspace = chr::kBackspace, kEnter = chr::kEnter, kEsc = chr::kEsc;
 }
 
 // Waits for any key. False when the key was Esc.
@@ -43,7 +42,8 @@ EntryOutcome convertEntryText(std::string_view text, int16_t& value);
 
 // A text line of up to 20 characters with its baseline's left end at x, y, drawn in the
 // colour pen on the background back. Backspace moves back one place and blanks it, Enter
-// ends, Esc cancels. The cursor (character B1h, drawn exclusive-or) blinks by the clock.
+// ends, Esc cancels. The cursor (character B1h, drawn exclusive-or) blinks by the BIOS tick
+// count, on a beat of kCursorToggleSeconds.
 EntryOutcome enterNumber(Platform& platform, int x, int y, int pen, int back, int16_t& value);
 
 }  // namespace px

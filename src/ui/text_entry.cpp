@@ -10,6 +10,7 @@
 #include "core/scan_flags.h"
 #include "platform/platform.h"
 #include "runtime/formatted_io.h"
+#include "ui/blinking_cursor.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char kCursorChar = '\xB1';  // the shaded block
 // The cursor is drawn (or taken away) every second tick: about four blinks a second.
-constexpr int kBlinkTicks = 2;
+constexpr double kBlinkTicks = 2;
 
 int cellX(int x, int position) {
   return x + 9 * (position - 1);
@@ -31,18 +32,15 @@ void EditLine(Program& p, int x, int y, std::array<char, 20>& field, bool& escap
   field.fill(' ');
   escaped = false;
   int position = 1;
-  uint32_t lastBlink = p.platform.biosTicks();
+  // Not drawn at first: it comes with the first turn.
+  BlinkingCursor cursor(p.platform, kCursorChar, kBlinkTicks);
+  cursor.moveTo(cellX(x, position), y);
   for (;;) {
     int c = p.platform.PollKey();
     runIdleStep(p);
-    uint32_t now = p.platform.biosTicks();
-    if (biosTicksSince(now, lastBlink) >= kBlinkTicks) {
-      lastBlink = now;
-      SetTextStyle(p, kStyleXor);
-      DrawText(p, cellX(x, position), y, 1, std::string_view(&kCursorChar, 1));
-      SetTextStyle(p, kStyleNormal);
-    }
+    cursor.blink();
     if (c == key::kNone) continue;
+    // The key's cell is drawn over; the cursor turns up where the key leaves the position.
     DrawText(p, cellX(x, position), y, 1, " ");
     if (c == key::kEsc) {
       escaped = true;
@@ -53,13 +51,14 @@ void EditLine(Program& p, int x, int y, std::array<char, 20>& field, bool& escap
       position = std::max(position - 1, 1);
       DrawText(p, cellX(x, position), y, 1, " ");
       field[static_cast<size_t>(position - 1)] = ' ';
-      continue;
+    } else {
+      // Any other byte is typed, extended keys as their scan codes (F1 arrives as ";").
+      char typed = static_cast<char>(c);
+      field[static_cast<size_t>(position - 1)] = typed;
+      DrawText(p, cellX(x, position), y, 1, std::string_view(&typed, 1));
+      position = std::min(position + 1, 20);
     }
-    // Any other byte is typed, extended keys as their scan codes (F1 arrives as ";").
-    char typed = static_cast<char>(c);
-    field[static_cast<size_t>(position - 1)] = typed;
-    DrawText(p, cellX(x, position), y, 1, std::string_view(&typed, 1));
-    position = std::min(position + 1, 20);
+    cursor.moveTo(cellX(x, position), y);
   }
 }
 
