@@ -114,13 +114,6 @@ void timeConstantsChanged(Program& p) {
   p.scan.settleTicks = settleTicksFor(p.lockin);
 }
 
-void sendFilter(Program& p, LockinField field, int16_t& state, std::string_view head) {
-  state = state == 0 ? 1 : 0;
-  DrawLockinValue(p, field);
-  SendSetting(p, head, state);
-  SetTextStyle(p, kStyleNormal);
-}
-
 // The phase moved by step x |phaseStep|, back to 0 past a whole turn either way, sent and
 // drawn.
 void movePhase(Program& p, int step) {
@@ -144,73 +137,110 @@ void phaseKey(Program& p, int step) {
   movePhase(p, step);
 }
 
+// --- the settings' items ----------------------------------------------------------------
+// Every item but the phase changes one code of LockinState and sends it with its command
+// head; they differ only in the rules of the table below.
+
+// How Up and Down move the code.
+enum class Range {
+  kHeld,     // one step, held at the ends
+  kWrapped,  // one step, from one end round to the other
+  kToggled,  // 0 <-> 1 whichever the key
+};
+
+// Whether the instrument is asked ("y1") if it refused the change, and when the panel's
+// entry is drawn. A refused change is taken back with a beep: the instrument keeps its own
+// setting, and so does the program.
+enum class Refusal {
+  kNotAsked,           // drawn, then sent (drawn after sending when the step reads first)
+  kAskedDrawnIfTaken,  // sent, asked; drawn only when taken (a refused one stays as shown)
+  kAskedDrawnAfter,    // sent, asked; drawn after, the old code again when refused
+};
+
+// What the change brings with it.
+enum class Afterwards {
+  kNothing,
+  kSettlingTime,  // a time constant: the settling wait follows it
+  kOffset,        // Rel: the output just before the switch is read as the offset (what
+                  // Rel on subtracts from then on), and the offset line drawn after
+};
+
+struct SettingItem {
+  LockinField field;
+  int16_t LockinState::*code;
+  std::string_view head;  // the command head, sent with the code plus sentOffset
+  Range range;
+  int low, high;
+  int sentOffset;  // -1 where the instrument counts from 0 and the screen from 1
+  Refusal refusal;
+  Afterwards afterwards;
+};
+
+// Items 1..10; the phase (item 2) has keys of its own and no entry here.
+constexpr SettingItem kSettingItems[kItems + 1] = {
+    {},
+    {kFieldSensitivity, &LockinState::sensitivity, "  g", Range::kHeld, 1, 24, 0,
+     Refusal::kAskedDrawnIfTaken, Afterwards::kNothing},
+    {},
+    {kFieldTc1, &LockinState::tc1, "t1,", Range::kHeld, 1, 11, 0, Refusal::kNotAsked,
+     Afterwards::kSettlingTime},
+    {kFieldTc2, &LockinState::tc2, "t2,", Range::kHeld, 1, 3, -1, Refusal::kNotAsked,
+     Afterwards::kSettlingTime},
+    {kFieldBandpass, &LockinState::bandpass, "  b", Range::kToggled, 0, 1, 0, Refusal::kNotAsked,
+     Afterwards::kNothing},
+    {kFieldLineFilter, &LockinState::lineFilter, "l1,", Range::kToggled, 0, 1, 0,
+     Refusal::kNotAsked, Afterwards::kNothing},
+    {kFieldLineFilter2, &LockinState::lineFilter2, "l2,", Range::kToggled, 0, 1, 0,
+     Refusal::kNotAsked, Afterwards::kNothing},
+    {kFieldDynamicReserve, &LockinState::dynamicReserve, "  d", Range::kWrapped, 1, 3, -1,
+     Refusal::kAskedDrawnAfter, Afterwards::kNothing},
+    {kFieldExpand, &LockinState::expand, "  e", Range::kWrapped, 1, 2, -1, Refusal::kNotAsked,
+     Afterwards::kNothing},
+    {kFieldRel, &LockinState::rel, "  a", Range::kWrapped, 1, 2, -1, Refusal::kNotAsked,
+     Afterwards::kOffset},
+};
+
+int16_t movedCode(const SettingItem& item, int16_t code, int step) {
+  switch (item.range) {
+    case Range::kHeld:
+      return heldWithin(code + step, item.low, item.high);
+    case Range::kWrapped:
+      return wrappedWithin(code + step, item.low, item.high);
+    case Range::kToggled:
+      break;
+  }
+  return static_cast<int16_t>(code == 0 ? 1 : 0);
+}
+
+void changeSetting(Program& p, const SettingItem& item, int step) {
+  LockinState& s = p.lockin;
+  int16_t& code = s.*item.code;
+  const int16_t was = code;
+  code = movedCode(item, code, step);
+  const bool drawnFirst =
+      item.refusal == Refusal::kNotAsked && item.afterwards != Afterwards::kOffset;
+  if (drawnFirst) DrawLockinValue(p, item.field);
+  if (item.afterwards == Afterwards::kOffset) QueryReal(p, "q$", s.offset);
+  SendSetting(p, item.head, code + item.sentOffset);
+  bool taken = true;
+  if (item.refusal != Refusal::kNotAsked && refused(p)) {
+    p.platform.Beep();
+    code = was;
+    taken = false;
+  }
+  if (!drawnFirst && (taken || item.refusal == Refusal::kAskedDrawnAfter)) {
+    DrawLockinValue(p, item.field);
+  }
+  if (item.afterwards == Afterwards::kSettlingTime) timeConstantsChanged(p);
+  if (item.afterwards == Afterwards::kOffset) DrawOffset(p);
+}
+
 // Up (+1) or Down (-1) on the selected item.
 void changeItem(Program& p, int step) {
-  LockinState& s = p.lockin;
-  switch (item(p)) {
-    case 1: {
-      const int16_t was = s.sensitivity;
-      s.sensitivity = heldWithin(s.sensitivity + step, 1, 24);
-      SendSetting(p, "  g", s.sensitivity);
-      if (refused(p)) {
-        // The instrument keeps its own setting; so does the panel.
-        p.platform.Beep();
-        s.sensitivity = was;
-      } else {
-        DrawLockinValue(p, kFieldSensitivity);
-      }
-      break;
-    }
-    case 2:
-      phaseKey(p, step);
-      break;
-    case 3:
-      s.tc1 = heldWithin(s.tc1 + step, 1, 11);
-      DrawLockinValue(p, kFieldTc1);
-      SendSetting(p, "t1,", s.tc1);
-      timeConstantsChanged(p);
-      break;
-    case 4:
-      s.tc2 = heldWithin(s.tc2 + step, 1, 3);
-      DrawLockinValue(p, kFieldTc2);
-      SendSetting(p, "t2,", s.tc2 - 1);
-      timeConstantsChanged(p);
-      break;
-    case 5:
-      sendFilter(p, kFieldBandpass, s.bandpass, "  b");
-      break;
-    case 6:
-      sendFilter(p, kFieldLineFilter, s.lineFilter, "l1,");
-      break;
-    case 7:
-      sendFilter(p, kFieldLineFilter2, s.lineFilter2, "l2,");
-      break;
-    case 8: {
-      const int16_t was = s.dynamicReserve;
-      s.dynamicReserve = wrappedWithin(s.dynamicReserve + step, 1, 3);
-      SendSetting(p, "  d", s.dynamicReserve - 1);
-      if (refused(p)) {
-        p.platform.Beep();
-        s.dynamicReserve = was;
-      }
-      DrawLockinValue(p, kFieldDynamicReserve);
-      break;
-    }
-    case 9:
-      s.expand = wrappedWithin(s.expand + step, 1, 2);
-      DrawLockinValue(p, kFieldExpand);
-      SendSetting(p, "  e", s.expand - 1);
-      break;
-    case 10:
-      s.rel = wrappedWithin(s.rel + step, 1, 2);
-      // The output just before the switch: what Rel on subtracts from then on.
-      QueryReal(p, "q$", s.offset);
-      SendSetting(p, "  a", s.rel - 1);
-      DrawLockinValue(p, kFieldRel);
-      DrawOffset(p);
-      break;
-    default:
-      break;
+  if (item(p) == kPhaseItem) {
+    phaseKey(p, step);
+  } else {
+    changeSetting(p, kSettingItems[item(p)], step);
   }
 }
 
