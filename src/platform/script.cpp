@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,105 @@ bool parseCount(std::string_view word, int& count) {
   return count >= 1;
 }
 
+// One line of a script, cut into its words; the parse of its command adds what it means to
+// lines (a key line as many keys as it types) or says what is wrong with it.
+struct CommandLine {
+  std::string_view text;  // the line, blanks around it taken off
+  std::vector<std::string_view> words;
+  int number;
+};
+using CommandParse = std::string (*)(const CommandLine& line, std::vector<ScriptLine>& lines);
+
+ScriptLine scriptLine(ScriptLine::Kind kind, int number, KeyStroke key = {}) {
+  ScriptLine out;
+  out.kind = kind;
+  out.number = number;
+  out.key = key;
+  return out;
+}
+
+std::string hexByte(unsigned char c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", c);
+  return hex;
+}
+
+std::string parseKey(const CommandLine& line, std::vector<ScriptLine>& lines) {
+  const auto& w = line.words;
+  if (w.size() < 2 || w.size() > 3) return "key needs a key name and an optional count (x3)";
+  const auto key = keyFromName(w[1]);
+  if (!key) return "unknown key \"" + std::string(w[1]) + "\"";
+  int count = 1;
+  if (w.size() == 3 && !parseCount(w[2], count)) {
+    return "bad repeat count \"" + std::string(w[2]) + "\"";
+  }
+  const ScriptLine out = scriptLine(ScriptLine::kKey, line.number, *key);
+  lines.insert(lines.end(), static_cast<size_t>(count), out);
+  return {};
+}
+
+std::string parseType(const CommandLine& line, std::vector<ScriptLine>& lines) {
+  // Everything after "type " is typed, inner spaces included.
+  std::string_view typed = line.text.substr(4);
+  if (!typed.empty()) typed.remove_prefix(1);
+  if (typed.empty()) return "type needs a text";
+  for (char c : typed) {
+    const auto key = keyFromName(std::string_view(&c, 1));
+    if (!key) {
+      return "cannot type the character " + hexByte(static_cast<unsigned char>(c)) + " (use key)";
+    }
+    lines.push_back(scriptLine(ScriptLine::kKey, line.number, *key));
+  }
+  return {};
+}
+
+std::string parseWait(const CommandLine& line, std::vector<ScriptLine>& lines) {
+  if (line.words.size() != 2) return "wait needs a number of seconds";
+  const std::string number(line.words[1]);
+  char* stop = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(number.c_str(), &stop);
+  if (stop == number.c_str() || *stop != '\0' || errno != 0 || !std::isfinite(seconds) ||
+      seconds < 0) {
+    return "bad number of seconds \"" + number + "\"";
+  }
+  ScriptLine out = scriptLine(ScriptLine::kWait, line.number);
+  out.seconds = seconds;
+  lines.push_back(out);
+  return {};
+}
+
+std::string parseShot(const CommandLine& line, std::vector<ScriptLine>& lines) {
+  if (line.words.size() != 2) return "shot needs one file name";
+  // A control character in a file name is a line ending of another system (a lone CR) or
+  // damage, never a name anyone means.
+  for (char c : line.words[1]) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      return "the file name of shot holds the control character " + hexByte(u);
+    }
+  }
+  ScriptLine out = scriptLine(ScriptLine::kShot, line.number);
+  out.path = std::string(line.words[1]);
+  lines.push_back(out);
+  return {};
+}
+
+std::string parseQuit(const CommandLine& line, std::vector<ScriptLine>& lines) {
+  if (line.words.size() != 1) return "quit takes nothing after it";
+  lines.push_back(scriptLine(ScriptLine::kQuit, line.number));
+  return {};
+}
+
+struct ScriptCommand {
+  std::string_view name;
+  CommandParse parse;
+};
+constexpr ScriptCommand kCommands[] = {
+    {"key", parseKey},   {"type", parseType}, {"wait", parseWait},
+    {"shot", parseShot}, {"quit", parseQuit},
+};
+
 }  // namespace
 
 bool Script::parse(const std::string& text, std::string& error) {
@@ -64,78 +164,18 @@ bool Script::parse(const std::string& text, std::string& error) {
     pos = end + 1;
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    const std::string_view line = trim(raw);
-    if (line.empty() || line[0] == '#') continue;
-    const auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + what;
+    const std::string_view trimmed = trim(raw);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const CommandLine line{trimmed, words(trimmed), number};
+    const std::string_view name = line.words[0];
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const ScriptCommand& c) { return c.name == name; });
+    const std::string why = command == std::end(kCommands)
+                                ? "unknown command \"" + std::string(name) + "\""
+                                : command->parse(line, lines);
+    if (!why.empty()) {
+      error = "line " + std::to_string(number) + ": " + why;
       return false;
-    };
-    const std::vector<std::string_view> w = words(line);
-    const std::string_view command = w[0];
-    ScriptLine out;
-    out.number = number;
-    if (command == "key") {
-      if (w.size() < 2 || w.size() > 3)
-        return fail("key needs a key name and an optional count (x3)");
-      const auto key = keyFromName(w[1]);
-      if (!key) return fail("unknown key \"" + std::string(w[1]) + "\"");
-      int count = 1;
-      if (w.size() == 3 && !parseCount(w[2], count)) {
-        return fail("bad repeat count \"" + std::string(w[2]) + "\"");
-      }
-      out.kind = ScriptLine::kKey;
-      out.key = *key;
-      lines.insert(lines.end(), static_cast<size_t>(count), out);
-    } else if (command == "type") {
-      // Everything after "type " is typed, inner spaces included.
-      std::string_view typed = trim(raw).substr(4);
-      if (!typed.empty()) typed.remove_prefix(1);
-      if (typed.empty()) return fail("type needs a text");
-      for (char c : typed) {
-        const auto key = keyFromName(std::string_view(&c, 1));
-        if (!key) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-          return fail(std::string("cannot type the character ") + hex + " (use key)");
-        }
-        out.kind = ScriptLine::kKey;
-        out.key = *key;
-        lines.push_back(out);
-      }
-    } else if (command == "wait") {
-      if (w.size() != 2) return fail("wait needs a number of seconds");
-      const std::string number(w[1]);
-      char* stop = nullptr;
-      errno = 0;
-      const double seconds = std::strtod(number.c_str(), &stop);
-      if (stop == number.c_str() || *stop != '\0' || errno != 0 || !std::isfinite(seconds) ||
-          seconds < 0) {
-        return fail("bad number of seconds \"" + number + "\"");
-      }
-      out.kind = ScriptLine::kWait;
-      out.seconds = seconds;
-      lines.push_back(out);
-    } else if (command == "shot") {
-      if (w.size() != 2) return fail("shot needs one file name");
-      // A control character in a file name is a line ending of another system (a lone CR)
-      // or damage, never a name anyone means.
-      for (char c : w[1]) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", u);
-          return fail(std::string("the file name of shot holds the control character ") + hex);
-        }
-      }
-      out.kind = ScriptLine::kShot;
-      out.path = std::string(w[1]);
-      lines.push_back(out);
-    } else if (command == "quit") {
-      if (w.size() != 1) return fail("quit takes nothing after it");
-      out.kind = ScriptLine::kQuit;
-      lines.push_back(out);
-    } else {
-      return fail("unknown command \"" + std::string(command) + "\"");
     }
   }
   lines_ = std::move(lines);
