@@ -30,6 +30,20 @@ struct Screen {
     return n;
   }
   uint32_t ticks() const { return platform->biosTicks(); }
+  // Polls the cursor once a tick, n times: the ticks after start at which it turned over.
+  // Each time, the cell shows the glyph exactly while the cursor says it is shown.
+  std::vector<int> turnsOver(BlinkingCursor& cursor, int n, uint32_t start, int x, int y) {
+    std::vector<int> turns;
+    bool was = cursor.shown();
+    for (int i = 0; i < n; ++i) {
+      platform->idle();
+      cursor.blink();
+      if (cursor.shown() != was) turns.push_back(biosTicksSince(ticks(), start));
+      was = cursor.shown();
+      EXPECT_EQ(lit(x, y) > 0, cursor.shown());
+    }
+    return turns;
+  }
   std::unique_ptr<Platform> platform;
   Program p;
 };
@@ -69,16 +83,7 @@ TEST(BlinkingCursor, TurnsOverOnItsBeatWithTheFractionCarriedOver) {
     BlinkingCursor cursor(*s.platform, '_', period);
     cursor.moveTo(100, 200);
     cursor.show();
-    const uint32_t start = s.ticks();
-    std::vector<int> turns;
-    bool was = cursor.shown();
-    for (int i = 0; i < 60; ++i) {
-      s.platform->idle();
-      cursor.blink();
-      if (cursor.shown() != was) turns.push_back(biosTicksSince(s.ticks(), start));
-      was = cursor.shown();
-      EXPECT_EQ(s.lit(100, 200) > 0, cursor.shown());
-    }
+    const std::vector<int> turns = s.turnsOver(cursor, 60, s.ticks(), 100, 200);
     std::vector<int> expected;
     for (int k = 1; std::ceil(k * period - 1e-9) <= 60; ++k) {
       expected.push_back(static_cast<int>(std::ceil(k * period - 1e-9)));
@@ -96,15 +101,7 @@ TEST(BlinkingCursor, APollAWholePeriodLateStartsTheBeatAgain) {
   for (int i = 0; i < 7; ++i) s.platform->idle();  // no poll for seven ticks
   cursor.blink();
   EXPECT_FALSE(cursor.shown()) << "one turn for the time it was not polled";
-  std::vector<int> turns;
-  bool was = cursor.shown();
-  for (int i = 0; i < 6; ++i) {
-    s.platform->idle();
-    cursor.blink();
-    if (cursor.shown() != was) turns.push_back(biosTicksSince(s.ticks(), start));
-    was = cursor.shown();
-  }
-  EXPECT_EQ(turns, (std::vector<int>{9, 11, 13}));
+  EXPECT_EQ(s.turnsOver(cursor, 6, start, 100, 200), (std::vector<int>{9, 11, 13}));
 }
 
 TEST(BlinkingCursor, KeepsBlinkingPastTheWrapOfTheTickCount) {
@@ -113,15 +110,7 @@ TEST(BlinkingCursor, KeepsBlinkingPastTheWrapOfTheTickCount) {
   cursor.moveTo(100, 200);
   cursor.show();
   const int ticks = 70000;  // more than the 65536 of the count's low word
-  int turns = 0;
-  bool was = cursor.shown();
-  for (int i = 0; i < ticks; ++i) {
-    s.platform->idle();
-    cursor.blink();
-    turns += cursor.shown() != was;
-    was = cursor.shown();
-  }
-  EXPECT_EQ(turns, ticks / 4);
+  EXPECT_EQ(s.turnsOver(cursor, ticks, s.ticks(), 100, 200).size(), static_cast<size_t>(ticks / 4));
 }
 
 }  // namespace
