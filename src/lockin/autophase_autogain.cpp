@@ -14,7 +14,6 @@
 #include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
-#include "display/lockin_panel.h"
 #include "link/lockin_link.h"
 #include "lockin/phase_setting.h"
 #include "ui/screen_helpers.h"

@@ -16,7 +16,6 @@
 #include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
-#include "display/lockin_panel.h"
 #include "formats/file_name.h"
 #include "formats/lia_file.h"
 #include "link/lockin_link.h"
