@@ -15,6 +15,7 @@
 #include "core/program.h"
 #include "core/units.h"
 #include "files/journal.h"
+#include "files/live_csv.h"
 #include "formats/config_file.h"
 #include "link/lockin_link.h"
 #include "platform/adaptors.h"
@@ -179,11 +180,13 @@ void installProgramHooks(Program& p) {
   p.hooks.redrawMainScreen = DrawMainScreen;
 }
 
-int runPx730(Program& p) {
+int runPx730(Program& p, const std::string& csvPath) {
   p.platform.setQuitHandler([&p] { ShutDown(p); });
   installProgramHooks(p);
   Journal journal;
   attachJournal(p, journal);
+  LiveCsv csv(csvPath);
+  if (!csvPath.empty()) attachLiveCsv(p, csv);
   InstrumentLine line;
   ReadConfiguration(p, line);
   SetUpScreen(p);
