@@ -48,9 +48,11 @@ bool LiveCsv::begin(Program& p, std::string& error) {
     error = nameOf(1).string() + ": every numbered name is taken";
     return false;
   }
-  const fs::path name = nameOf(nextNumber_++);
+  // A number is taken only by a file that was made.
+  const fs::path name = nameOf(nextNumber_);
   bool lockedByOther = false;
   if (!file_.create(name, error, lockedByOther)) return false;
+  ++nextNumber_;
   rowsWritten_ = 0;
   lastFlush_ = p.platform.realNow();
   if (!file_.append(lidCsvHeader(p.store))) {
