@@ -176,7 +176,7 @@ void ShowDemoNotice(Program& p) {
 void installProgramHooks(Program& p) {
   p.hooks.idleStep = scanIdleStep;
   p.hooks.tickHandler = onTick;
-  p.hooks.linkLost = LinkLost;
+  p.hooks.linkLost = [](Program& q) { LinkLost(q); };
   p.hooks.redrawMainScreen = DrawMainScreen;
 }
 
@@ -188,6 +188,8 @@ int runPx730(Program& p, const std::string& csvPath) {
   LiveCsv csv(csvPath);
   if (!csvPath.empty()) attachLiveCsv(p, csv);
   InstrumentLine line;
+  // A lost link names what was tried.
+  p.hooks.linkLost = [&line](Program& q) { LinkLost(q, noAnswerLine(line.choice(), q.link)); };
   ReadConfiguration(p, line);
   SetUpScreen(p);
   mainLoop(p);
