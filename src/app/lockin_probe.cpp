@@ -13,8 +13,19 @@ namespace px {
 namespace {
 
 // What a query's answer is and how it reads in words.
-enum class Answer { kFrequency, kPhase, kTc1, kTc2, kSensitivity, kInOut, kReserve, kExpand,
-                    kOnOff, kUnlock, kOverload };
+enum class Answer {
+  kFrequency,
+  kPhase,
+  kTc1,
+  kTc2,
+  kSensitivity,
+  kInOut,
+  kReserve,
+  kExpand,
+  kOnOff,
+  kUnlock,
+  kOverload
+};
 
 struct Query {
   const char* command;  // as the status poll sends it
@@ -24,12 +35,18 @@ struct Query {
 
 // The status poll's thirteen queries, in the order the poll sends them.
 constexpr Query kQueries[] = {
-    {"f$", "frequency", Answer::kFrequency},      {"p$", "phase", Answer::kPhase},
-    {"t1$", "time constant", Answer::kTc1},       {"t2$", "post filter", Answer::kTc2},
-    {"g$", "sensitivity", Answer::kSensitivity},  {"b$", "band-pass filter", Answer::kInOut},
-    {"l1$", "line filter", Answer::kInOut},       {"l2$", "2x line filter", Answer::kInOut},
-    {"d$", "dynamic reserve", Answer::kReserve},  {"e$", "expand", Answer::kExpand},
-    {"a$", "Rel", Answer::kOnOff},                {"y2$", "reference", Answer::kUnlock},
+    {"f$", "frequency", Answer::kFrequency},
+    {"p$", "phase", Answer::kPhase},
+    {"t1$", "time constant", Answer::kTc1},
+    {"t2$", "post filter", Answer::kTc2},
+    {"g$", "sensitivity", Answer::kSensitivity},
+    {"b$", "band-pass filter", Answer::kInOut},
+    {"l1$", "line filter", Answer::kInOut},
+    {"l2$", "2x line filter", Answer::kInOut},
+    {"d$", "dynamic reserve", Answer::kReserve},
+    {"e$", "expand", Answer::kExpand},
+    {"a$", "Rel", Answer::kOnOff},
+    {"y2$", "reference", Answer::kUnlock},
     {"y4$", "overload", Answer::kOverload},
 };
 
@@ -113,7 +130,7 @@ std::string withPrefix(double value, const std::string& unit) {
     double scale;
     const char* name;
   };
-  constexpr Prefix kPrefixes[] = {{1e9, "G"}, {1e6, "M"},  {1e3, "k"},  {1, ""},
+  constexpr Prefix kPrefixes[] = {{1e9, "G"},  {1e6, "M"},         {1e3, "k"},  {1, ""},
                                   {1e-3, "m"}, {1e-6, "\xC2\xB5"}, {1e-9, "n"}, {1e-12, "p"}};
   const double size = std::fabs(value);
   const Prefix* chosen = &kPrefixes[3];
