@@ -88,7 +88,7 @@ TEST(La320simSample, ADecayFittedOnTheXyDisplayGivesItsTimeConstantBack) {
   const FitResult fit = fitRegion(p, true, start + 0.5f, end);
   ASSERT_TRUE(fit.solved);
   ASSERT_LT(fit.a, 0);
-  EXPECT_NEAR(-1.0 / fit.a, kTau, 0.02 * kTau);
+  EXPECT_NEAR(-1.0 / fit.a, kTau, 0.02 * kTau) << "TAU fitted over " << n << " samples";
 }
 
 TEST(La320simSample, AResonanceSweptByARampOnX5PeaksAtItsCentreWithinOneSample) {
