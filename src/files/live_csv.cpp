@@ -38,7 +38,7 @@ void LiveCsv::trouble(Program& p, const std::string& what) {
   }
   troubleSaid_ = true;
   p.platform.console("PX730: the live CSV stops: " + what + " (the scan goes on)");
-  setTitleNotice(p, "csv", "CSV not written");
+  setTitleNotice(p, "csv", "live CSV not written");
 }
 
 bool LiveCsv::begin(Program& p, std::string& error) {
