@@ -134,6 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvRun{"ByOptionPastAnEarlierFile", true, true, "live-2.csv", "live-3.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Given a scan stored as RUN1, When Select Y adds X1 and the scan goes on (RUN2), and after a
+// Reset Scan RUN1 is recalled and scanned on (RUN3), Then each change started the next file
+// and each file holds what its data file holds: RUN3's begins with RUN1's samples.
+TEST(Px730CsvFiles, ANewSelectYAndARecallEachStartTheNextFile) {
+  TempFolder folder("px730_csv_renew");
+  folder.write("PX730.CFG", testing::demoConfig());
+  folder.write("run.script",
+               kPastTheNotice + scanAndSave(3, "RUN1") +
+                   "key F3\nkey Right x4\nkey Up\nkey Enter\nwait 1\n" + scanAndSave(3, "RUN2") +
+                   kResetScan +
+                   "key F4\nwait 0.5\nkey F1\nwait 0.3\ntype RUN1\nkey Enter\nwait 1\nkey "
+                   "Esc\nwait 0.5\n" +
+                   scanAndSave(2, "RUN3"));
+  const RunResult r = testing::runProgram(
+      "px730", {"--script", "run.script", "--log", "run.log", "--csv", "live.csv"}, folder.path());
+  ASSERT_EQ(r.status, 0) << r.output;
+  testing::expectNoSanitizerReport(r);
+  expectCsvHoldsTheFile(folder.read("live.csv"), folder.read("RUN1.lid"));
+  expectCsvHoldsTheFile(folder.read("live-2.csv"), folder.read("RUN2.lid"));
+  expectCsvHoldsTheFile(folder.read("live-3.csv"), folder.read("RUN3.lid"));
+  EXPECT_EQ(csvLines(folder.read("live-2.csv"))[0].back(), "X1_V");
+  EXPECT_GT(testing::readLid(folder.read("RUN3.lid")).nextIndex,
+            testing::readLid(folder.read("RUN1.lid")).nextIndex)
+      << "the recalled memory was scanned on";
+  EXPECT_FALSE(folder.exists("live-4.csv"));
+}
+
 TEST(Px730CsvTrouble, ACsvThatCannotBeWrittenIsSaidOnceAndTheScanGoesOn) {
   // Given a CSV in a folder that is a plain file, so that nothing can be made in it,
   TempFolder folder("px730_csv_trouble");
