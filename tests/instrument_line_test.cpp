@@ -181,5 +181,45 @@ INSTANTIATE_TEST_SUITE_P(
                     "PX730_GPIB=Emulated: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
                     "plus:tcp:HOST:PORT"}));
 
+// The line after the lost-link text names what was tried: the device or the GPIB address and
+// adapter, and the setting that chose it (or the default).
+TEST(NoAnswerLine, NamesTheDeviceOrAddressAndTheSettingThatChoseIt) {
+  struct Case {
+    int16_t selector;
+    const char* com1;  // PX730_COM1, or none
+    const char* gpib;  // PX730_GPIB, or none
+    std::string expected;
+  } cases[] = {
+      {selector::kCom1, nullptr, nullptr, " No answer on /dev/ttyS0 (COM1, the default)"},
+      {selector::kCom1, "tcp:lab:4001", nullptr,
+       " No answer on tcp:lab:4001 (COM1, set by PX730_COM1)"},
+      {selector::kNationalGpib, nullptr, "plus:/dev/ttyUSB0",
+       " No answer from GPIB address 8 through plus:/dev/ttyUSB0 (set by PX730_GPIB)"},
+      {selector::kCecTms9914, nullptr, "linux-gpib:2",
+       " No answer from GPIB address 8 through linux-gpib board 2 (set by PX730_GPIB)"},
+      {selector::kCecNec7210, nullptr, nullptr,
+       " No answer from GPIB address 8 on the emulated bus of the uPD7210 card (the default)"},
+      {selector::kDemonstration, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ::unsetenv("PX730_COM1");
+    ::unsetenv("PX730_GPIB");
+    if (c.com1) ::setenv("PX730_COM1", c.com1, 1);
+    if (c.gpib) ::setenv("PX730_GPIB", c.gpib, 1);
+    LinkConfig link;
+    link.transportSelector = c.selector;
+    link.lockinTalkAddress = 64 + 8;
+    link.lockinListenAddress = 32 + 8;
+    LineChoice choice;
+    std::string error;
+    ASSERT_TRUE(lineFromSettings(link, choice, error)) << error;
+    const std::string hint = c.expected.empty() ? "" : "; la320term --probe checks the line";
+    EXPECT_EQ(noAnswerLine(choice, link), c.expected + hint);
+  }
+  ::unsetenv("PX730_COM1");
+  ::unsetenv("PX730_GPIB");
+}
+
 }  // namespace
 }  // namespace px

@@ -408,5 +408,143 @@ TEST(ReplyFormats, EachQuantityHasOneShortFormat) {
   }
 }
 
+// --- a sample behind the input ---------------------------------------------------------------
+
+TEST(SampleModelText, ReadsEachModelOrSaysWhatItMayBe) {
+  using Kind = SampleModel::Kind;
+  const struct {
+    const char* text;
+    bool ok;
+    Kind kind;
+    double a, b;  // tau, centre, rate / width
+    int output;
+  } cases[] = {
+      {"decay:2.5", true, Kind::kDecay, 2.5, 0, 5},
+      {"resonance:X5:1.25:0.5", true, Kind::kResonance, 1.25, 0.5, 5},
+      {"resonance:X6:-2:1e-1", true, Kind::kResonance, -2, 0.1, 6},
+      {"drift:-1e-6", true, Kind::kDrift, -1e-6, 0, 5},
+      {"decay:0", false, Kind::kFixed, 0, 0, 5},
+      {"decay:-1", false, Kind::kFixed, 0, 0, 5},
+      {"decay:", false, Kind::kFixed, 0, 0, 5},
+      {"decay:1:2", false, Kind::kFixed, 0, 0, 5},
+      {"resonance:X4:1:1", false, Kind::kFixed, 0, 0, 5},
+      {"resonance:X5:1:0", false, Kind::kFixed, 0, 0, 5},
+      {"resonance:X5:1", false, Kind::kFixed, 0, 0, 5},
+      {"drift:fast", false, Kind::kFixed, 0, 0, 5},
+      {"drift:nan", false, Kind::kFixed, 0, 0, 5},
+      {"sample", false, Kind::kFixed, 0, 0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SampleModel m;
+    std::string error;
+    ASSERT_EQ(parseSampleModel(c.text, m, error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+      EXPECT_NE(error.find("decay:TAU"), std::string::npos) << error;
+      EXPECT_EQ(m.kind, Kind::kFixed) << "a refused text changes nothing";
+      continue;
+    }
+    EXPECT_EQ(m.kind, c.kind);
+    if (c.kind == Kind::kDecay) {
+      EXPECT_EQ(m.tauSeconds, c.a);
+    }
+    if (c.kind == Kind::kDrift) {
+      EXPECT_EQ(m.rateVPerSecond, c.a);
+    }
+    if (c.kind == Kind::kResonance) {
+      EXPECT_EQ(m.centreV, c.a);
+      EXPECT_EQ(m.widthV, c.b);
+      EXPECT_EQ(m.dacOutput, c.output);
+    }
+  }
+}
+
+// A model with a sample and the fastest filter (1 ms), so that the output is the signal.
+struct SampleRig {
+  explicit SampleRig(const SampleModel& sample, SignalSettings signal = {})
+      : model(signal, 1, sample) {
+    model.handleLine("t1,1", t);
+  }
+  double read(const std::string& line) {
+    return std::strtod(model.handleLine(line, t).value_or("nan").c_str(), nullptr);
+  }
+  La320Model model;
+  double t = 1.0;
+};
+
+TEST(SampleModelSignal, ADecayFallsFromEachRunWithItsTimeConstant) {
+  SampleModel decay;
+  decay.kind = SampleModel::Kind::kDecay;
+  decay.tauSeconds = 2.0;
+  SignalSettings signal;
+  signal.phaseDeg = 0;
+  SampleRig rig(decay, signal);
+  // A Run: readings every 0.1 s for 3 s; each follows exp(-t/2) from the first, which still
+  // reads the output as it was before (the filter follows the new signal from then on).
+  for (int run = 0; run < 2; ++run) {
+    rig.t += 5.0;  // the pause before the Run
+    const double start = rig.t;
+    EXPECT_LT(rig.read("q"), 1e-4) << "the last Run's signal has died away";
+    rig.t += 0.1;
+    for (int i = 1; i <= 30; ++i, rig.t += 0.1) {
+      const double expected = 1e-3 * std::exp(-(rig.t - start) / 2.0);
+      EXPECT_NEAR(rig.read("q"), expected, 2e-3 * expected + 1e-6) << "run " << run << " i " << i;
+      rig.read("y2");  // the status poll between samples changes nothing
+    }
+  }
+  // A pause of a second, shorter than 1.5 s, is no new Run.
+  const double before = rig.read("q");
+  rig.t += 1.0;
+  EXPECT_LT(rig.read("q"), before);
+}
+
+TEST(SampleModelSignal, AResonanceFollowsX5InAmplitudeAndPhase) {
+  SampleModel resonance;
+  resonance.kind = SampleModel::Kind::kResonance;
+  resonance.centreV = 1.0;
+  resonance.widthV = 0.5;
+  SampleRig rig(resonance);
+  for (double x5 : {-1.0, 0.5, 0.75, 1.0, 1.25, 2.0, 5.0}) {
+    SCOPED_TRACE(x5);
+    char command[32];
+    std::snprintf(command, sizeof command, "X5,%.3f", x5);
+    rig.model.handleLine(command, rig.t);
+    rig.t += 0.1;
+    const double inPhase = rig.read("q");
+    rig.model.handleLine("k19", rig.t);
+    rig.t += 0.1;
+    const double quadrature = rig.read("q");
+    rig.model.handleLine("k20", rig.t);
+    rig.t += 0.1;
+    const double detuning = 2 * (x5 - 1.0) / 0.5;
+    EXPECT_NEAR(std::hypot(inPhase, quadrature), 1e-3 / std::sqrt(1 + detuning * detuning), 2e-6);
+    EXPECT_NEAR(std::atan2(quadrature, inPhase) * 180 / kPi, 90 + std::atan(detuning) * 180 / kPi,
+                0.5);
+  }
+}
+
+TEST(SampleModelSignal, ADriftMovesTheAmplitudeAtItsRateAndAStepOfX5IsAStep) {
+  SampleModel drift;
+  drift.kind = SampleModel::Kind::kDrift;
+  drift.rateVPerSecond = 1e-4;
+  SignalSettings signal;
+  signal.phaseDeg = 0;
+  SampleRig rig(drift, signal);
+  const double first = rig.read("q");
+  rig.t += 10.0;
+  EXPECT_NEAR(rig.read("q") - first, 1e-3, 1e-5);
+  // The drift is no step: the output stays settled while it moves.
+  EXPECT_EQ(rig.model.handleLine("y3", rig.t), "0");
+
+  SampleModel resonance;
+  resonance.kind = SampleModel::Kind::kResonance;
+  SampleRig swept(resonance);
+  swept.t += 1.0;
+  EXPECT_EQ(swept.model.handleLine("y3", swept.t), "0");
+  swept.model.handleLine("X5,.500", swept.t);
+  EXPECT_EQ(swept.model.handleLine("y3", swept.t), "1") << "a new X5 moves the signal";
+}
+
 }  // namespace
 }  // namespace px::sim

@@ -115,6 +115,12 @@ uint32_t bitsOf(float v) {
   return u;
 }
 
+// A reader that guesses a column's type from its texts takes it as floats only when a value
+// has a decimal point or an exponent.
+bool readsAsFloat(const std::string& text) {
+  return text.find_first_of(".e") != std::string::npos;
+}
+
 // --- CSV ---------------------------------------------------------------------------------------
 
 // Floats that a short or rounded text would not bring back: signed zero, the extremes of the
@@ -178,9 +184,11 @@ TEST(LidCsv, EveryStoredValueReadsBackAsTheSameFloat) {
       const double seconds = f.ticks[i] / kTicksASecond;
       EXPECT_NEAR(std::strtod(row[2].c_str(), nullptr), seconds, 1e-8 * std::abs(seconds))
           << row[2];
+      EXPECT_TRUE(readsAsFloat(row[2])) << row[2];
       for (size_t k = 0; k < 3; ++k) {
         ASSERT_EQ(bitsOf(parseFloat(row[3 + k])), bitsOf(f.traces[k][i]))
             << "row " << i + 1 << " trace " << k + 1 << ": " << row[3 + k];
+        EXPECT_TRUE(readsAsFloat(row[3 + k])) << row[3 + k];
       }
     }
   }
@@ -224,6 +232,33 @@ TEST(LidCsv, AnEmptyMemoryGivesTheColumnLineAlone) {
   const auto c = decoded(twoTraceFile(0));
   ASSERT_TRUE(c);
   EXPECT_EQ(lidCsv(*c), "index,ticks,time_s,output_V,X1_V\n");
+}
+
+TEST(LidCsv, WholeNumbersAndZerosStillReadAsFloatsInTheirShortestForm) {
+  // Given a memory whose columns hold only whole numbers, zeros, or values with a short
+  // decimal form, and a first sample at tick 0,
+  const struct {
+    float value;
+    const char* text;  // the shortest text with a point or an exponent
+  } cases[] = {{0.0f, "0.0"},           {2.0f, "2.0"}, {-3.0f, "-3.0"},   {-0.0f, "-0.0"},
+               {2.39e-06f, "2.39e-06"}, {0.5f, "0.5"}, {1e+10f, "1e+10"}, {123456.0f, "123456.0"}};
+  const int n = static_cast<int>(std::size(cases));
+  LidFields f = fileOf(n, {3, 11, 11});
+  for (int i = 0; i < n; ++i) f.traces[0][static_cast<size_t>(i)] = cases[i].value;
+  f.ticks[0] = 0;
+  const auto c = decoded(f);
+  ASSERT_TRUE(c);
+
+  // when it is written as CSV,
+  const Table t = readCsv(lidCsv(*c));
+
+  // then each value has its short form, reads back bit for bit, and the time 0 is "0.0".
+  ASSERT_EQ(t.rows.size(), static_cast<size_t>(n));
+  EXPECT_EQ(t.rows[0][2], "0.0");
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(t.rows[static_cast<size_t>(i)][3], cases[i].text);
+    EXPECT_EQ(bitsOf(parseFloat(t.rows[static_cast<size_t>(i)][3])), bitsOf(cases[i].value));
+  }
 }
 
 TEST(LidCsv, ValuesThatAreNotNumbersAreWrittenAsEveryReaderKnowsThem) {

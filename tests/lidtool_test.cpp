@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,15 +32,26 @@ RunResult lidtool(const TempFolder& folder, const std::vector<std::string>& args
   return r;
 }
 
+// A float in its shortest %g form that reads back the same, with ".0" when it has no point.
+std::string floatText(float v) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  std::string out = text;
+  return out.find_first_of(".e") == std::string::npos ? out + ".0" : out;
+}
+
 // The CSV of twoTraceFile(n): the output 0.001 i and X1 -0.5 i at tick 2 i.
 std::string twoTraceCsv(int n) {
   std::string text = "index,ticks,time_s,output_V,X1_V\n";
   for (int i = 1; i <= n; ++i) {
-    char row[160];
-    std::snprintf(row, sizeof row, "%d,%d,%.9g,%.9g,%.9g\n", i, 2 * i, 2 * i / 18.2065,
-                  static_cast<double>(0.001f * static_cast<float>(i)),
-                  static_cast<double>(-0.5f * static_cast<float>(i)));
-    text += row;
+    char time[40];
+    std::snprintf(time, sizeof time, "%.9g", 2 * i / 18.2065);
+    text += std::to_string(i) + "," + std::to_string(2 * i) + "," + time + "," +
+            floatText(0.001f * static_cast<float>(i)) + "," +
+            floatText(-0.5f * static_cast<float>(i)) + "\n";
   }
   return text;
 }

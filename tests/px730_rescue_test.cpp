@@ -136,6 +136,9 @@ TEST(Px730RescueLostLink, AScanWhoseLineGoesAwayLeavesARescueFileWithEverySample
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Communication with the LA320 has been lost!\n\n"
                           " Please check the connection and try again\n"
+                          " No answer on " +
+                          sim.link().string() +
+                          " (COM1, set by PX730_COM1); la320term --probe checks the line\n"
                           "PX730: the unsaved samples were written to C:RESCUE01.LID\n"),
             std::string::npos)
       << r.output;

@@ -125,6 +125,29 @@ TEST_P(Px730OnTheSerialLine, GreetsLa320simShowsTheMainScreenAndEndsWithTheScrip
 INSTANTIATE_TEST_SUITE_P(Cases, Px730OnTheSerialLine,
                          ::testing::Values(ComLine{1, "PX730_COM1"}, ComLine{0, "PX730_COM2"}));
 
+// Given a line on which nothing ever answers, When PX730 greets the lock-in, Then after the
+// lost-link text it names the device it tried, the port and the setting that named it.
+class Px730SilentGreeting : public ::testing::TestWithParam<ComLine> {};
+
+TEST_P(Px730SilentGreeting, NamesTheDeviceAndTheSettingThatWereTried) {
+  TempFolder folder("px730_silent_greeting");
+  La320simProcess sim(binDir(), folder / "lockin", {"--fault", "silent-after=0"});
+  ASSERT_TRUE(sim.ready());
+  folder.write("PX730.CFG", configFor(GetParam().selector));
+  RunResult r = runPx730(folder, "wait 5\n", envFor(GetParam().variable, sim.link().string(), 300));
+  EXPECT_EQ(r.status, 1) << r.output;
+  const std::string port = GetParam().selector == 1 ? "COM1" : "COM2";
+  EXPECT_NE(
+      r.output.find(std::string(kLinkLost) + " No answer on " + sim.link().string() + " (" + port +
+                    ", set by " + GetParam().variable + "); la320term --probe checks the line\n"),
+      std::string::npos)
+      << r.output;
+  expectNoSanitizerReport(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Px730SilentGreeting,
+                         ::testing::Values(ComLine{1, "PX730_COM1"}, ComLine{0, "PX730_COM2"}));
+
 TEST(Px730SerialFaults, ALineThatFallsSilentIsLostAfterTheTimeBound) {
   TempFolder folder("px730_silent");
   La320simProcess sim(binDir(), folder / "lockin", {"--fault", "silent-after=3"});

@@ -47,6 +47,22 @@ constexpr const char* kUsage =
     "  --noise V          rms noise on each output reading (default 0)\n"
     "  --x1 V ... --x4 V  the voltages on the ports X1-X4\n"
     "  --fault KIND       silent-after=N | late=MS | garble | no-cr | long-reply\n"
+    "  --sample MODEL     a sample behind the input whose signal depends on time and on the\n"
+    "                     D/A outputs (without it, the fixed signal above):\n"
+    "      decay:TAU      the in-phase signal falls as exp(-t/TAU), TAU in seconds, from\n"
+    "                     each Run (a reading after a pause of over 1.5 s). In PX730: F1\n"
+    "                     (Run), F1 again once it has decayed; F2 (X-Y Format), the decay\n"
+    "                     as the region, X = t, Y = the output; F1, F2 (Fit), Exponential:\n"
+    "                     the fitted rate is -1/TAU\n"
+    "      resonance:X5:F0:WIDTH  amplitude and phase follow a resonance over the voltage\n"
+    "                     on X5 (or X6): the --amplitude at X5 = F0 volts, falling to\n"
+    "                     1/sqrt(2) of it at F0 +- WIDTH/2, the phase 0 well below F0, 90\n"
+    "                     at F0 and 180 well above. In PX730: F3 (Select Y) |V|, phase and\n"
+    "                     X5; F8 (Program D/A) a ramp of X5 across F0; F1 (Run); F2 with\n"
+    "                     X = X5 and Y = |V| shows the peak, Y = phase the turn through 90\n"
+    "      drift:RATE     the amplitude drifts by RATE volts a second from the start, with\n"
+    "                     the --noise on each reading. In PX730: F1 (Run), and a Linear\n"
+    "                     fit of the output against t gives RATE (times cos of --phase)\n"
     "  --help             this text\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -63,14 +79,15 @@ struct Options {
   int address = 8;
   px::sim::SignalSettings signal;
   px::sim::Fault fault;
+  px::sim::SampleModel sample;
   px::TcpAddress listenAddress;
 };
 
 // The options that take a value; --pace and --help take none.
 bool takesValue(std::string_view arg) {
   for (const char* name :
-       {"--link", "--device", "--listen", "--address", "--log", "--fault", "--amplitude", "--phase",
-        "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
+       {"--link", "--device", "--listen", "--address", "--log", "--fault", "--sample",
+        "--amplitude", "--phase", "--frequency", "--noise", "--x1", "--x2", "--x3", "--x4"}) {
     if (arg == name) return true;
   }
   return false;
@@ -129,6 +146,12 @@ int parseOptions(int argc, char** argv, Options& o) {
     } else if (arg == "--fault") {
       if (!px::sim::parseFault(value, o.fault)) {
         std::fprintf(stderr, "la320sim: unknown fault \"%s\"\n%s", value, kUsage);
+        return -1;
+      }
+    } else if (arg == "--sample") {
+      std::string error;
+      if (!px::sim::parseSampleModel(value, o.sample, error)) {
+        std::fprintf(stderr, "la320sim: %s\n", error.c_str());
         return -1;
       }
     } else if (arg == "--amplitude") {
@@ -314,7 +337,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  px::sim::La320Model model(options.signal);
+  px::sim::La320Model model(options.signal, 1, options.sample);
   px::sim::ServeOptions serve;
   serve.pace = options.pace;
   serve.fault = options.fault;

@@ -175,6 +175,7 @@ void resetScan(Program& p) {
   DrawStatusArea(p, 1);
   p.scan.pollDivider = 2;
   noteMemoryClean(p);
+  noteMemoryRenewed(p);
 }
 
 void showLockinPanel(Program& p) {

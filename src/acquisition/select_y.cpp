@@ -134,6 +134,7 @@ void applySelection(Program& p, const SelectYWork& w) {
   }
   // A trace of the memory went: the memory is not what any file holds.
   if (changed && t.nextIndex > 1) noteMemoryChanged(p);
+  if (changed) noteMemoryRenewed(p);
   if (t.freshClock == 0) redrawWindow(p);
 }
 

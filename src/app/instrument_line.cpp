@@ -77,9 +77,80 @@ bool parseGpibChoice(const char* text, GpibChoice& choice, std::string& error) {
 InstrumentLine::InstrumentLine() = default;
 InstrumentLine::~InstrumentLine() = default;
 
+bool lineFromSettings(const LinkConfig& link, LineChoice& choice, std::string& error) {
+  LineChoice c;
+  c.timeoutMs = replyTimeoutMsFrom(std::getenv("PX730_REPLY_TIMEOUT_MS"));
+  c.kind = transportKindFor(link.transportSelector);
+  if (c.kind == TransportKind::kCom1 || c.kind == TransportKind::kCom2) {
+    const int port = c.kind == TransportKind::kCom1 ? 1 : 2;
+    const std::string setting = port == 1 ? "PX730_COM1" : "PX730_COM2";
+    const char* value = std::getenv(setting.c_str());
+    c.deviceBy = value != nullptr && *value != '\0' ? setting : "";
+    c.device = comDevicePath(port);
+  } else if (c.kind != TransportKind::kDemo) {
+    const char* value = std::getenv("PX730_GPIB");
+    if (!parseGpibChoice(value, c.gpib, error)) return false;
+    c.gpibBy = value != nullptr && *value != '\0' ? "PX730_GPIB" : "";
+  }
+  choice = c;
+  return true;
+}
+
+namespace {
+
+std::string setBy(const std::string& by) {
+  return by.empty() ? "the default" : "set by " + by;
+}
+
+}  // namespace
+
+std::string describeLine(const LineChoice& c, const LinkConfig& link) {
+  switch (c.kind) {
+    case TransportKind::kDemo:
+      return "the demonstration instrument";
+    case TransportKind::kCom1:
+    case TransportKind::kCom2:
+      return c.device + " (" + (c.kind == TransportKind::kCom1 ? "COM1" : "COM2") + ", " +
+             setBy(c.deviceBy) + ")";
+    default:
+      break;
+  }
+  const int address = lockinAddressOf(link);
+  std::string text = "GPIB address " + (address < 0 ? std::string("?") : std::to_string(address));
+  switch (c.gpib.kind) {
+    case GpibChoice::Kind::kEmulated:
+      text += std::string(" on the emulated bus of the ") +
+              (c.kind == TransportKind::kNiGpib    ? "National Instruments card"
+               : c.kind == TransportKind::kCec9914 ? "TMS 9914A card"
+                                                   : "uPD7210 card");
+      break;
+    case GpibChoice::Kind::kLinuxGpib:
+      text += " through linux-gpib board " + std::to_string(c.gpib.board);
+      break;
+    case GpibChoice::Kind::kPlus:
+      text += " through plus:" + c.gpib.device;
+      break;
+  }
+  return text + " (" + setBy(c.gpibBy) + ")";
+}
+
+std::string noAnswerLine(const LineChoice& c, const LinkConfig& link) {
+  if (c.kind == TransportKind::kDemo) return "";
+  const bool serial = c.kind == TransportKind::kCom1 || c.kind == TransportKind::kCom2;
+  return std::string(serial ? " No answer on " : " No answer from ") + describeLine(c, link) +
+         "; la320term --probe checks the line";
+}
+
 bool InstrumentLine::start(Program& p, std::string& error) {
-  const int timeoutMs = replyTimeoutMsFrom(std::getenv("PX730_REPLY_TIMEOUT_MS"));
-  const TransportKind kind = transportKindFor(p.link.transportSelector);
+  LineChoice choice;
+  if (!lineFromSettings(p.link, choice, error)) return false;
+  return start(p, choice, error);
+}
+
+bool InstrumentLine::start(Program& p, const LineChoice& c, std::string& error) {
+  choice_ = c;
+  const int timeoutMs = c.timeoutMs;
+  const TransportKind kind = c.kind;
   switch (kind) {
     case TransportKind::kDemo:
       transport_ = std::make_unique<DemoInstrument>(p.replyBuffer, p.store, p.scan);
@@ -87,15 +158,14 @@ bool InstrumentLine::start(Program& p, std::string& error) {
     case TransportKind::kCom1:
     case TransportKind::kCom2: {
       const int port = kind == TransportKind::kCom1 ? 1 : 2;
-      transport_ = std::make_unique<SerialTransport>(port, comDevicePath(port), timeoutMs,
-                                                     p.platform, p.replyBuffer);
+      transport_ =
+          std::make_unique<SerialTransport>(port, c.device, timeoutMs, p.platform, p.replyBuffer);
       break;
     }
     case TransportKind::kNiGpib:
     case TransportKind::kCec9914:
     case TransportKind::kCec7210: {
-      GpibChoice choice;
-      if (!parseGpibChoice(std::getenv("PX730_GPIB"), choice, error)) return false;
+      const GpibChoice& choice = c.gpib;
       if (choice.kind == GpibChoice::Kind::kEmulated) {
         gpib_ = std::make_unique<GpibEmulation>(p, kind);
         transport_ =

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/link_config.h"
 #include "link/transport.h"
 
 namespace px {
@@ -25,6 +26,31 @@ struct GpibChoice {
 // False with a message that quotes the setting and says what it may be.
 bool parseGpibChoice(const char* text, GpibChoice& choice, std::string& error);
 
+// The line to open, settled before it is opened: from the configuration's selector and the
+// settings (lineFromSettings), or from la320term's options; and where each part came from,
+// for the messages that name what was tried.
+struct LineChoice {
+  TransportKind kind = TransportKind::kCom1;
+  std::string device;    // serial: the device or tcp:HOST:PORT
+  std::string deviceBy;  // what named it: "PX730_COM1", "--device", or "" for the default
+  GpibChoice gpib;
+  std::string gpibBy;  // "PX730_GPIB", "--gpib", or "" (the default: emulated)
+  int timeoutMs = kDefaultReplyTimeoutMs;
+};
+
+// The line of the configuration's selector, with the devices and the time bound that the
+// settings (PX730_COM1, PX730_COM2, PX730_GPIB, PX730_REPLY_TIMEOUT_MS) give. False with a
+// message when PX730_GPIB cannot be read.
+bool lineFromSettings(const LinkConfig& link, LineChoice& choice, std::string& error);
+
+// What was tried, in words: "/dev/ttyS0 (COM1, set by PX730_COM1)", "GPIB address 8 through
+// plus:/dev/ttyUSB0 (set by PX730_GPIB)". link: the lock-in's GPIB address.
+std::string describeLine(const LineChoice& choice, const LinkConfig& link);
+// The console line after the lost-link text: " No answer on /dev/ttyS0 (COM1, set by
+// PX730_COM1)", " No answer from GPIB address 8 through ...", with the tool that checks the
+// line; empty for the demonstration instrument, which is never lost.
+std::string noAnswerLine(const LineChoice& choice, const LinkConfig& link);
+
 class InstrumentLine {
  public:
   InstrumentLine();
@@ -35,7 +61,11 @@ class InstrumentLine {
   // Builds the transport of the configuration's selector, opens it and makes it the
   // program's. False with a reason naming the device when it cannot be opened.
   bool start(Program& p, std::string& error);
+  // The same for a line chosen otherwise.
+  bool start(Program& p, const LineChoice& choice, std::string& error);
   Transport* transport() { return transport_.get(); }
+  // The line started (or tried) last.
+  const LineChoice& choice() const { return choice_; }
 
   // The emulated instrument's processing time: it answers a line this long after the
   // line's CR reached it, then its bytes go as fast as the bus takes them.
@@ -45,6 +75,7 @@ class InstrumentLine {
   struct GpibEmulation;
   std::unique_ptr<GpibEmulation> gpib_;
   std::unique_ptr<Transport> transport_;
+  LineChoice choice_;
 };
 
 }  // namespace px

@@ -15,6 +15,7 @@
 #include "core/program.h"
 #include "core/units.h"
 #include "files/journal.h"
+#include "files/live_csv.h"
 #include "formats/config_file.h"
 #include "link/lockin_link.h"
 #include "platform/adaptors.h"
@@ -175,16 +176,20 @@ void ShowDemoNotice(Program& p) {
 void installProgramHooks(Program& p) {
   p.hooks.idleStep = scanIdleStep;
   p.hooks.tickHandler = onTick;
-  p.hooks.linkLost = LinkLost;
+  p.hooks.linkLost = [](Program& q) { LinkLost(q); };
   p.hooks.redrawMainScreen = DrawMainScreen;
 }
 
-int runPx730(Program& p) {
+int runPx730(Program& p, const std::string& csvPath) {
   p.platform.setQuitHandler([&p] { ShutDown(p); });
   installProgramHooks(p);
   Journal journal;
   attachJournal(p, journal);
+  LiveCsv csv(csvPath);
+  if (!csvPath.empty()) attachLiveCsv(p, csv);
   InstrumentLine line;
+  // A lost link names what was tried.
+  p.hooks.linkLost = [&line](Program& q) { LinkLost(q, noAnswerLine(line.choice(), q.link)); };
   ReadConfiguration(p, line);
   SetUpScreen(p);
   mainLoop(p);

@@ -22,7 +22,8 @@ void ShowDemoNotice(Program& p);
 
 // The scan's idle step and tick handler and the link-lost policy, as the program's hooks.
 void installProgramHooks(Program& p);
-// The whole program: start-up, then the main loop until the program ends.
-int runPx730(Program& p);
+// The whole program: start-up, then the main loop until the program ends. csvPath: the live
+// CSV of the scan (files/live_csv.h), none when empty.
+int runPx730(Program& p, const std::string& csvPath = "");
 
 }  // namespace px

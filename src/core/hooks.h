@@ -26,6 +26,9 @@ struct ProgramHooks {
   std::function<void(Program&, int index)> sampleStored;
   std::function<void(Program&)> memoryChanged;
   std::function<void(Program&)> memoryClean;
+  // The memory is a new one (Reset Scan, a changed Select Y, a recall): the live CSV begins
+  // its next file.
+  std::function<void(Program&)> memoryRenewed;
 };
 
 // The idle step every waiting loop runs between its key polls (nothing when not installed).

@@ -20,6 +20,10 @@ void noteMemoryClean(Program& p) {
   if (p.hooks.memoryClean) p.hooks.memoryClean(p);
 }
 
+void noteMemoryRenewed(Program& p) {
+  if (p.hooks.memoryRenewed) p.hooks.memoryRenewed(p);
+}
+
 bool holdsUnsavedSamples(const Program& p) {
   return p.memory.unsaved && p.store.nextIndex > 1;
 }

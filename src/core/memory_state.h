@@ -18,6 +18,8 @@ void noteSampleStored(Program& p, int index);
 void noteMemoryChanged(Program& p);
 // The memory holds nothing unsaved any more: saved, recalled whole, or emptied.
 void noteMemoryClean(Program& p);
+// The memory is a new one: reset, its quantities changed by Select Y, or recalled.
+void noteMemoryRenewed(Program& p);
 // True while the memory holds samples that no file has.
 bool holdsUnsavedSamples(const Program& p);
 

@@ -123,6 +123,7 @@ void takeWholeFile(Program& p, const LidContents& contents) {
     }
   }
   noteMemoryClean(p);
+  noteMemoryRenewed(p);
 }
 
 int emptyTraceForRecall(const Program& p) {
@@ -141,6 +142,7 @@ void takeSingleTrace(Program& p, const LidContents& contents, int source, int de
   t.takeTempCopy(f, std::clamp(source, 1, 3), std::clamp(destination, 1, 3), n);
   DrawStatusArea(p, 1);
   noteMemoryChanged(p);
+  noteMemoryRenewed(p);
 }
 
 }  // namespace px

@@ -28,16 +28,28 @@ std::string seconds(double ticks) {
   return format("%.6g", ticks / kTicksPerSecond) + " s";
 }
 
-// A float with 9 significant digits: enough for the text to read back as the same float.
-void appendValue(std::string& out, float v) {
-  if (std::isnan(v)) {
-    out += "NaN";
-  } else if (std::isinf(v)) {
-    out += v < 0 ? "-Inf" : "Inf";
-  } else {
-    out += format("%.9g", static_cast<double>(v));
+}  // namespace
+
+// The fewest significant digits (up to 9, which always suffice) that read back as the very
+// float, with ".0" added when the text has neither a point nor an exponent, so that a reader
+// takes a column of whole numbers as floats too.
+std::string csvFloatText(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
   }
+  return withPointOrExponent(text);
 }
+
+std::string withPointOrExponent(std::string text) {
+  if (text.find_first_of(".eEnN") == std::string::npos) text += ".0";
+  return text;
+}
+
+namespace {
 
 // A text field of the file (date, time) as printable ASCII, without its trailing blanks.
 std::string printable(std::string_view field) {
@@ -161,32 +173,44 @@ std::vector<std::string> lidInfoLines(const LidContents& c) {
   return lines;
 }
 
-std::string lidCsv(const LidContents& c) {
-  const TraceStore& t = c.store;
+namespace {
+
+// The traces that have a column: those that are not empty, in order.
+std::vector<size_t> csvTraces(const TraceStore& t) {
   std::vector<size_t> traces;
+  for (size_t k = 1; k <= 3; ++k) {
+    if (!t.isEmpty(static_cast<int>(k))) traces.push_back(k);
+  }
+  return traces;
+}
+
+}  // namespace
+
+std::string lidCsvHeader(const TraceStore& t) {
   std::string out = "index,ticks,time_s";
   std::vector<std::string> names;
-  for (size_t k = 1; k <= 3; ++k) {
-    if (t.isEmpty(static_cast<int>(k))) continue;
+  for (size_t k : csvTraces(t)) {
     std::string name = lidColumnName(t.quantity[k]);
     if (std::find(names.begin(), names.end(), name) != names.end()) {
       name += "_trace" + std::to_string(k);
     }
     names.push_back(name);
-    traces.push_back(k);
     out += "," + name;
   }
-  out += "\n";
-  const int n = t.pointCount();
-  for (int i = 1; i <= n; ++i) {
-    out += std::to_string(i) + "," + std::to_string(t.sampleTicks[i]) + "," +
-           format("%.9g", t.sampleTicks[i] / kTicksPerSecond);
-    for (size_t k : traces) {
-      out += ",";
-      appendValue(out, t.trace[k][i]);
-    }
-    out += "\n";
-  }
+  return out + "\n";
+}
+
+std::string lidCsvRow(const TraceStore& t, int i) {
+  std::string out = std::to_string(i) + "," + std::to_string(t.sampleTicks[i]) + "," +
+                    withPointOrExponent(format("%.9g", t.sampleTicks[i] / kTicksPerSecond));
+  for (size_t k : csvTraces(t)) out += "," + csvFloatText(t.trace[k][i]);
+  return out + "\n";
+}
+
+std::string lidCsv(const LidContents& c) {
+  std::string out = lidCsvHeader(c.store);
+  const int n = c.store.pointCount();
+  for (int i = 1; i <= n; ++i) out += lidCsvRow(c.store, i);
   return out;
 }
 

@@ -11,8 +11,10 @@
 //   4    | frequency_Hz
 //
 // A name that two traces share gets the trace number ("Temp1_trace3") from its second use
-// on. Values have 9 significant digits, so each reads back as the very float stored; a value
-// that is not a number is written NaN, Inf or -Inf.
+// on. Each value has the fewest digits that read back as the very float stored (9 at most),
+// and always a decimal point or an exponent ("0.0", "2.0", "2.39e-06"), so that a column of
+// whole numbers still reads as floats; a value that is not a number is written NaN, Inf or
+// -Inf. The live CSV of a scan writes its rows with the same functions.
 #pragma once
 
 #include <string>
@@ -39,5 +41,15 @@ std::vector<std::string> lidInfoLines(const LidContents& contents);
 // The whole CSV text: the column line, then one row per stored sample (none when nextIndex
 // is 1). Lines end in "\n".
 std::string lidCsv(const LidContents& contents);
+// The column line of the memory's non-empty traces, and the row of sample i (1-based); each
+// ends in "\n".
+std::string lidCsvHeader(const TraceStore& t);
+std::string lidCsvRow(const TraceStore& t, int i);
+
+// A float as the CSV writes it (see above).
+std::string csvFloatText(float v);
+// The text with ".0" added when it has neither a decimal point nor an exponent (nor is a
+// NaN or an Inf).
+std::string withPointOrExponent(std::string text);
 
 }  // namespace px

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "sim/reply_formats.h"
 
@@ -58,8 +59,42 @@ bool isDigitIn(std::string_view text, char low, char high) {
 
 }  // namespace
 
-La320Model::La320Model(const SignalSettings& signal, uint32_t seed)
-    : signal_(signal), random_(seed) {
+bool parseSampleModel(std::string_view text, SampleModel& model, std::string& error) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(':', start);
+    fields.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  double a = 0, b = 0;
+  SampleModel m;
+  const std::string_view kind = fields[0];
+  if (kind == "decay" && fields.size() == 2 && parseReal(fields[1], a) && a > 0) {
+    m.kind = SampleModel::Kind::kDecay;
+    m.tauSeconds = a;
+  } else if (kind == "resonance" && fields.size() == 4 &&
+             (fields[1] == "X5" || fields[1] == "X6") && parseReal(fields[2], a) &&
+             parseReal(fields[3], b) && b > 0) {
+    m.kind = SampleModel::Kind::kResonance;
+    m.dacOutput = fields[1] == "X5" ? 5 : 6;
+    m.centreV = a;
+    m.widthV = b;
+  } else if (kind == "drift" && fields.size() == 2 && parseReal(fields[1], a)) {
+    m.kind = SampleModel::Kind::kDrift;
+    m.rateVPerSecond = a;
+  } else {
+    error = "--sample " + std::string(text) +
+            ": not decay:TAU, resonance:X5:F0:WIDTH (or X6) or drift:RATE, with TAU and WIDTH "
+            "above 0";
+    return false;
+  }
+  model = m;
+  return true;
+}
+
+La320Model::La320Model(const SignalSettings& signal, uint32_t seed, const SampleModel& sample)
+    : signal_(signal), random_(seed), sample_(sample) {
   stage1_ = stage2_ = targetV();
   last_ = snapshot();
 }
@@ -138,7 +173,9 @@ std::optional<std::string> La320Model::handleCommand(std::string_view raw) {
 
   switch (head) {
     case 'q':
-      if (rest.empty()) return formatOutputV(readingV());
+      if (!rest.empty()) return std::nullopt;
+      noteReading();
+      return formatOutputV(readingV());
       return std::nullopt;
     case 'f':
       if (rest.empty()) return formatFrequencyHz(signal_.frequencyHz);
@@ -246,10 +283,60 @@ std::optional<std::string> La320Model::handleCommand(std::string_view raw) {
   }
 }
 
+void La320Model::sampleSignal(double& amplitudeV, double& phaseDeg, bool timeFactor) const {
+  amplitudeV = signal_.amplitudeV;
+  phaseDeg = signal_.phaseDeg;
+  switch (sample_.kind) {
+    case SampleModel::Kind::kFixed:
+      break;
+    case SampleModel::Kind::kDecay:
+      if (timeFactor) amplitudeV *= std::exp(-std::max(0.0, now_ - runStart_) / sample_.tauSeconds);
+      break;
+    case SampleModel::Kind::kResonance: {
+      const double driveV = sample_.dacOutput == 6 ? panel_.dac6V : panel_.dac5V;
+      const double detuning = 2.0 * (driveV - sample_.centreV) / sample_.widthV;
+      amplitudeV /= std::sqrt(1.0 + detuning * detuning);
+      phaseDeg = 90.0 + std::atan(detuning) * 180.0 / kPi;
+      break;
+    }
+    case SampleModel::Kind::kDrift:
+      if (timeFactor) amplitudeV += sample_.rateVPerSecond * now_;
+      break;
+  }
+}
+
 double La320Model::targetV() const {
+  double amplitudeV = 0, phaseDeg = 0;
+  sampleSignal(amplitudeV, phaseDeg, true);
   const double shiftDeg = quadrature_ ? 90.0 : 0.0;
-  const double angle = (signal_.phaseDeg - panel_.phaseDeg - shiftDeg) * kPi / 180.0;
-  return signal_.amplitudeV * std::cos(angle);
+  return amplitudeV * std::cos((phaseDeg - panel_.phaseDeg - shiftDeg) * kPi / 180.0);
+}
+
+double La320Model::stepTargetV() const {
+  double amplitudeV = 0, phaseDeg = 0;
+  sampleSignal(amplitudeV, phaseDeg, false);
+  const double shiftDeg = quadrature_ ? 90.0 : 0.0;
+  return amplitudeV * std::cos((phaseDeg - panel_.phaseDeg - shiftDeg) * kPi / 180.0);
+}
+
+void La320Model::noteReading() {
+  constexpr double kMinPauseSeconds = 1.5;
+  constexpr double kPauseIntervals = 3.0;
+  constexpr size_t kGapsKept = 8;
+  const double gap = now_ - lastReading_;
+  double longest = 0;
+  for (double g : readingGaps_) longest = std::max(longest, g);
+  if (sample_.kind == SampleModel::Kind::kDecay &&
+      gap > std::max(kMinPauseSeconds, kPauseIntervals * longest)) {
+    // A new Run: the sample is excited again, which moves the output as a step does.
+    runStart_ = now_;
+    lastChangeTime_ = now_;
+    readingGaps_.clear();
+  } else {
+    readingGaps_.push_back(gap);
+    if (readingGaps_.size() > kGapsKept) readingGaps_.pop_front();
+  }
+  lastReading_ = now_;
 }
 
 double La320Model::readingV() {
@@ -279,7 +366,8 @@ void La320Model::advanceTo(double timeSeconds) {
   if (!(timeSeconds > now_)) return;  // the clock never runs back
   const double dt = timeSeconds - now_;
   now_ = timeSeconds;
-  const double target = last_.targetV;
+  // The target in force since the last line, the sample's change in time as of then.
+  const double target = targetV();
   const double tau1 = tc1Seconds(panel_.tc1);
   const double tau2 = tc2Seconds(panel_.tc2);
   const double a0 = stage1_ - target, b0 = stage2_ - target;
@@ -297,7 +385,7 @@ void La320Model::advanceTo(double timeSeconds) {
 
 La320Model::Snapshot La320Model::snapshot() const {
   return Snapshot{panel_.sensitivity, panel_.tc1,  panel_.tc2,
-                  panel_.phaseDeg,    quadrature_, targetV()};
+                  panel_.phaseDeg,    quadrature_, stepTargetV()};
 }
 
 void La320Model::noteChanges() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <random>
 #include <string>
@@ -23,6 +24,31 @@ struct SignalSettings {
   double noiseV = 0.0;                          // rms noise added to each output reading
   std::array<double, 5> portsV{0, 0, 0, 0, 0};  // [1..4] for X1..X4
 };
+
+// What stands behind the input: the fixed signal of SignalSettings, or a sample whose signal
+// depends on time and on the D/A outputs, so that a scan measures what a real experiment
+// gives:
+//   decay:TAU             the in-phase signal falls as exp(-t/TAU) (TAU in seconds) from
+//                         each Run: a reading after a pause of more than 1.5 s and three
+//                         times the longest of the last intervals between readings
+//   resonance:X5:F0:WIDTH amplitude and phase follow a resonance over the voltage on X5 (or
+//                         X6, named so):
+//                         amplitude / sqrt(1 + (2 (X5 - F0) / WIDTH)^2), the phase
+//                         90 + atan(2 (X5 - F0) / WIDTH) degrees (0 well below F0, 90 at it,
+//                         180 well above), F0 and WIDTH in volts; --phase is not used
+//   drift:RATE            the amplitude drifts by RATE volts a second from the start, with
+//                         the noise of SignalSettings on each reading
+// A change of X5 counts as a step of the signal (for "y3"); the decay and the drift do not.
+struct SampleModel {
+  enum class Kind { kFixed, kDecay, kResonance, kDrift } kind = Kind::kFixed;
+  double tauSeconds = 1.0;
+  int dacOutput = 5;  // resonance: the D/A output that drives it (X5, or X6)
+  double centreV = 0.0, widthV = 1.0;
+  double rateVPerSecond = 0.0;
+};
+// Parses "decay:TAU", "resonance:X5:F0:WIDTH", "drift:RATE" (TAU and WIDTH above 0, all
+// finite numbers); false with a message that says what the text may be.
+bool parseSampleModel(std::string_view text, SampleModel& model, std::string& error);
 
 // The front panel, in the instrument's own codes.
 struct FrontPanel {
@@ -93,7 +119,8 @@ struct FrontPanel {
 // of the earlier line.
 class La320Model {
  public:
-  explicit La320Model(const SignalSettings& signal = {}, uint32_t seed = 1);
+  explicit La320Model(const SignalSettings& signal = {}, uint32_t seed = 1,
+                      const SampleModel& sample = {});
 
   // Handles one command line as received (without its CR); several commands may stand on
   // one line separated by ";". Returns the reply line (without CR), or nothing when none of
@@ -128,7 +155,15 @@ class La320Model {
     bool operator==(const Snapshot&) const = default;
   };
   std::optional<std::string> handleCommand(std::string_view command);
-  double targetV() const;         // where the output goes with the present settings and signal
+  double targetV() const;  // where the output goes with the present settings and signal
+  // The same without the sample's change in time (the decay, the drift): what a step is
+  // measured against.
+  double stepTargetV() const;
+  // The signal's amplitude and phase at the input as the sample makes them; timeFactor
+  // leaves the change in time out when false.
+  void sampleSignal(double& amplitudeV, double& phaseDeg, bool timeFactor) const;
+  // A "q" reading: starts the decay when it follows a pause (a new Run).
+  void noteReading();
   double readingV();              // one "q" reading
   double overloadLimitV() const;  // the full scale, a tenth of it with expand
   double headroomV() const;       // where a reading saturates
@@ -147,6 +182,10 @@ class La320Model {
   double now_ = 0;
   double stage1_ = 0, stage2_ = 0;  // the two filter stages
   Snapshot last_{};
+  SampleModel sample_;
+  double runStart_ = 0;  // the decay's start
+  double lastReading_ = -1e9;
+  std::deque<double> readingGaps_;  // the last intervals between readings
 };
 
 }  // namespace px::sim
