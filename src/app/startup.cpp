@@ -173,7 +173,10 @@ void ShowDemoNotice(Program& p) {
 }
 
 void installProgramHooks(Program& p) {
-  p.hooks.idleStep = scanIdleStep;
+  p.hooks.idleStep = [](Program& q) {
+    scanIdleStep(q);
+    updateWindowTitle(q);
+  };
   p.hooks.tickHandler = onTick;
   p.hooks.linkLost = LinkLost;
   p.hooks.redrawMainScreen = DrawMainScreen;
@@ -187,6 +190,7 @@ int runPx730(Program& p) {
   InstrumentLine line;
   ReadConfiguration(p, line);
   SetUpScreen(p);
+  startTitleReadout(p);
   mainLoop(p);
 }
 
