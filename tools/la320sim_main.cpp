@@ -26,6 +26,7 @@
 #include "sim/line_loop.h"
 #include "sim/line_server.h"
 #include "sim/plus_controller.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ constexpr const char* kUsage =
     "  --noise V          rms noise on each output reading (default 0)\n"
     "  --x1 V ... --x4 V  the voltages on the ports X1-X4\n"
     "  --fault KIND       silent-after=N | late=MS | garble | no-cr | long-reply\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          the program's name and version\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -249,6 +251,7 @@ bool serveClients(int listener, px::sim::LineEndpoint& endpoint, px::sim::LineLo
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (px::tools::answeredVersion(argc, argv, "la320sim")) return 0;
   Options options;
   const int parsed = parseOptions(argc, argv, options);
   if (parsed == 1) {
