@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   xvfb xauth xfonts-base xdotool
+  desktop-file-utils man-db
 )
 
 missing=()
