@@ -105,6 +105,7 @@ class EndingBackend final : public Backend {
   void tone(double, double) override {}
   void setTitle(const std::string& title) override { r_.title = title; }
   void close() override { ++r_.closes; }
+  bool seenByAPerson() const override { return true; }
   void showMessage(const std::string&, const std::string&) override { ++r_.messages; }
 
  private:

@@ -305,7 +305,7 @@ void Platform::handleQuit() {
 }
 
 void Platform::showEnding(int code) {
-  if (script_) return;
+  if (script_ || !backend_->seenByAPerson()) return;
   bool said = false;
   for (const std::string& line : endingLines_) said = said || !line.empty();
   if (!said) return;

@@ -93,10 +93,10 @@ class Platform : public DeviceWaiter {
   // the user must see at the end (a lost link, a rescue file): exit then keeps it on view.
   void keepEndingInView() { endingHeld_ = true; }
   // Shows the end to a user who may have no terminal (exit does this first), except in a
-  // scripted run: after a window was open and keepEndingInView was asked, the window shows
-  // the console's lines since the graphics ended as the PC's text screen (text_screen.h)
-  // until a key, a close request, a stop signal or ten minutes; before any window, an
-  // ending with a non-zero code shows the console's lines in a message box when neither
+  // scripted run or without a window a person sees: after a window was open and keepEndingInView
+  // was asked, the window shows the console's lines since the graphics ended as the PC's text
+  // screen (text_screen.h) until a key, a close request, a stop signal or ten minutes; before any
+  // window, an ending with a non-zero code shows the console's lines in a message box when neither
   // standard input nor standard output is a terminal.
   void showEnding(int code);
   // The lines the ending would show (for tests).
