@@ -34,8 +34,20 @@ bool haveCommand(const std::string& name) {
 // end.
 constexpr const char* kShortScript = "key Enter\nkey F1\nwait 1\nkey F1\nquit\n";
 
+// Every program of the folder (the programs above and whatever else is installed beside
+// them) answers --version with its name and the project's version.
 void expectVersions(const fs::path& bin, const fs::path& folder) {
-  for (const std::string& program : kPrograms) {
+  std::vector<std::string> names = kPrograms;
+  if (fs::exists(bin / "px730-desktop")) {
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(bin)) {
+      names.push_back(entry.path().filename().string());
+    }
+    for (const std::string& program : kPrograms) {
+      EXPECT_TRUE(fs::exists(bin / program)) << program;
+    }
+  }
+  for (const std::string& program : names) {
     SCOPED_TRACE(program);
     const RunResult version = testing::runProgram((bin / program).string(), {"--version"}, folder);
     EXPECT_EQ(version.status, 0);
@@ -82,9 +94,11 @@ TEST(Install, PutsEveryPartInPlaceAndTheDesktopStartRunsInTheDataFolder) {
 
   // Each manual page renders, without a warning from the formatter.
   for (const std::string& page : kManPages) {
-    SCOPED_TRACE(page);
-    const fs::path path = prefix / "share/man/man1" / page;
-    ASSERT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(prefix / "share/man/man1" / page)) << page;
+  }
+  for (const auto& entry : fs::directory_iterator(prefix / "share/man/man1")) {
+    const fs::path path = entry.path();
+    SCOPED_TRACE(path.filename().string());
     const RunResult man = shell(
         "MANWIDTH=80 man --warnings -E UTF-8 -l " + shellQuote(path.string()) + " 2>&1 >/dev/null",
         folder.path());

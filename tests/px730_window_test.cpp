@@ -89,37 +89,52 @@ std::vector<std::string> linesFrom(const std::string& output, const std::string&
   return lines;
 }
 
+bool skipWithoutDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display == nullptr || *display == 0;
+}
+constexpr const char* kNoDisplay =
+    "no X display (DISPLAY is unset; Xvfb missing?): the window tests need one";
+
 class Px730WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == 0) {
-      GTEST_SKIP() << "no X display (DISPLAY is unset; Xvfb missing?): the window tests need one";
-    }
+    if (skipWithoutDisplay()) GTEST_SKIP() << kNoDisplay;
   }
 };
 
-TEST_F(Px730WindowTest, ALinkKilledMidScanLeavesItsEndingOnTheScreenUntilAKey) {
+class Px730AdaptorWindowTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (skipWithoutDisplay()) GTEST_SKIP() << kNoDisplay;
+  }
+};
+
+// On each adaptor layout (the switch: none for 640 x 350, /E:9 for 640 x 200, /H for
+// 720 x 348).
+TEST_P(Px730AdaptorWindowTest, ALinkKilledMidScanLeavesItsEndingOnTheScreenUntilAKey) {
   TempFolder folder("px730_window_lost");
   folder.write("PX730.CFG", kSerialConfig);
   testing::La320simProcess sim(PX730_BIN_DIR, folder / "la320");
   ASSERT_TRUE(sim.ready());
-  BackgroundProgram px730("px730", {"--log", "run.log"}, folder.path(),
+  std::vector<std::string> args = {"--log", "run.log"};
+  if (*GetParam() != 0) args.push_back(GetParam());
+  BackgroundProgram px730("px730", args, folder.path(),
                           {"PX730_COM1=" + sim.setting(), "PX730_REPLY_TIMEOUT_MS=300"});
   ASSERT_TRUE(px730.started());
-  const std::string window = testing::findWindow(px730.pid(), "PX730.*", 20);
-  ASSERT_FALSE(window.empty()) << px730.output();
+  const std::string mainWindow = testing::findWindow(px730.pid(), "PX730.*", 20);
+  ASSERT_FALSE(mainWindow.empty()) << px730.output();
   ASSERT_TRUE(testing::XClient().releaseFocus());
 
   // The main screen is up once the title reads out the stopped scan.
-  const std::string stopped = waitForTitle(window, std::regex(R"(PX730 - Stop - 0/4000)"), 20);
+  const std::string stopped = waitForTitle(mainWindow, std::regex(R"(PX730 - Stop - 0/4000)"), 20);
   ASSERT_EQ(stopped, "PX730 - Stop - 0/4000") << px730.output();
-  ASSERT_TRUE(testing::sendKeys(window, "F1"));
+  ASSERT_TRUE(testing::sendKeys(mainWindow, "F1"));
   // The scan of the output: its state, its count and its latest value with the unit.
   const std::regex running(R"(PX730 - Run - ([0-9]+)/4000 - V -?[0-9.]+(e[-+][0-9]+)? V)");
   std::string title;
   for (const auto start = Clock::now(); secondsSince(start) < 20;) {
-    title = waitForTitle(window, running, 20);
+    title = waitForTitle(mainWindow, running, 20);
     std::smatch m;
     if (std::regex_match(title, m, running) && std::stoi(m[1]) >= 5) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -129,9 +144,10 @@ TEST_F(Px730WindowTest, ALinkKilledMidScanLeavesItsEndingOnTheScreenUntilAKey) {
   EXPECT_GE(std::stoi(count[1]), 5) << title;
 
   sim.stop(SIGKILL);
-  const std::string ended =
-      waitForTitle(window, std::regex("PX730 - ended: press a key to close"), 20);
-  ASSERT_EQ(ended, "PX730 - ended: press a key to close") << px730.output();
+  // The window of the text screen (on an adaptor of another size, a new one).
+  const std::string window =
+      testing::findWindow(px730.pid(), "PX730 - ended: press a key to close", 20);
+  ASSERT_FALSE(window.empty()) << px730.output();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_FALSE(px730.hasEnded()) << "the ending waits for a key\n" << px730.output();
 
@@ -224,6 +240,14 @@ TEST_F(Px730WindowTest, WithoutATerminalAStartUpErrorIsShownInAMessageBox) {
   testing::sendKeys(box, "Return");  // the box may be gone before the key's release
   EXPECT_EQ(px730.waitForExit(10), 1) << px730.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Adaptors, Px730AdaptorWindowTest, ::testing::Values("", "/E:9", "/H"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string s = info.param;
+                           return s.empty()   ? std::string("Default")
+                                  : s == "/H" ? std::string("Monochrome")
+                                              : std::string("Ega200");
+                         });
 
 }  // namespace
 }  // namespace px

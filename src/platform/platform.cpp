@@ -329,6 +329,11 @@ void Platform::showEnding(int code) {
 void Platform::holdTextScreen() {
   constexpr double kHoldSeconds = 600;
   const Framebuffer screen = renderTextScreen(endingLines_);
+  // The window follows the picture's size as it follows an adaptor's (see syncDisplay).
+  if (windowOpen_ && (windowWidth_ != screen.width || windowHeight_ != screen.height)) {
+    backend_->close();
+    windowOpen_ = false;
+  }
   std::string error;
   if (!backend_->open(title_, screen.width, screen.height, error)) return;  // keeps its window
   windowOpen_ = true;
