@@ -282,6 +282,9 @@ void Platform::console(std::string_view line) {
   if (kit_.graphicsOn()) {
     endingLines_.clear();
   } else {
+    // More than a screen and a message box can show is of no use to either.
+    constexpr size_t kMostEndingLines = 100;
+    if (endingLines_.size() == kMostEndingLines) endingLines_.erase(endingLines_.begin());
     endingLines_.emplace_back(line);
   }
   if (!consoleGone_) {
