@@ -26,6 +26,7 @@
 #include "sim/line_loop.h"
 #include "sim/line_server.h"
 #include "sim/plus_controller.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ constexpr const char* kUsage =
     "      drift:RATE     the amplitude drifts by RATE volts a second from the start, with\n"
     "                     the --noise on each reading. In PX730: F1 (Run), and a Linear\n"
     "                     fit of the output against t gives RATE (times cos of --phase)\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          the program's name and version\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -272,6 +274,7 @@ bool serveClients(int listener, px::sim::LineEndpoint& endpoint, px::sim::LineLo
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (px::tools::answeredVersion(argc, argv, "la320sim")) return 0;
   Options options;
   const int parsed = parseOptions(argc, argv, options);
   if (parsed == 1) {

@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "                             X1_V .. X6_V, Temp1, Temp2); to standard output without -o\n"
     "  check FILE.lid             \"FILE.lid: ok\", or one line per fault found\n"
     "  --help                     this text\n"
+    "  --version                  the program's name and version\n"
     "exit status: 0 done; 1 the file cannot be read or is damaged, or the output cannot be\n"
     "written; 2 a bad command line\n";
 
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   // A reader that goes away (lidtool csv x.lid | head) gives a write error, not a kill.
   ::signal(SIGPIPE, SIG_IGN);
 
+  if (px::tools::answeredVersion(argc, argv, "lidtool")) return kDone;
   CommandLine cl;
   bool help = false;
   if (const int status = parseCommandLine(argc, argv, cl, help); status != kDone) return status;

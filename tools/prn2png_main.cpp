@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "  renders a printer file of px730 as the page an 8-pin printer prints: 1 dot = 1 pixel\n"
     "  (60 dots per inch across, 72 down), 480 dots across, whole pages of 11 inches from the\n"
     "  first page with ink to the last; text in 8 x 14 character cells\n"
-    "  --help   this text\n"
+    "  --help      this text\n"
+    "  --version   the program's name and version\n"
     "exit status: 0 done; 1 the file cannot be read, holds bytes the printer would not\n"
     "understand or is cut short, or the picture cannot be written; 2 a bad command line\n";
 
@@ -129,6 +130,7 @@ int writePicture(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (px::tools::answeredVersion(argc, argv, "prn2png")) return kDone;
   std::vector<std::string> names;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos_services.h"
@@ -65,6 +66,17 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   // The reason without the name in front, which the caller puts there itself.
   const std::string named = path + ": ";
   if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
+  return false;
+}
+
+bool answeredVersion(int argc, char** argv, const char* name) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", name, PX730_VERSION);
+      return true;
+    }
+  }
   return false;
 }
 

@@ -1,4 +1,4 @@
-// Whole-file reads and atomic writes for the command-line tools.
+// Whole-file reads and atomic writes for the command-line tools, and their --version.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,9 @@ bool writeAll(int fd, std::string_view text);
 // beside it, flushed and renamed over it), so that a failed write leaves any earlier file of
 // that name as it was. False with the system's reason in why.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string& why);
+
+// True when an argument before any "--" is --version; "NAME VERSION" (the project's
+// version) has then been written to standard output.
+bool answeredVersion(int argc, char** argv, const char* name);
 
 }  // namespace px::tools

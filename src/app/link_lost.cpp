@@ -17,6 +17,9 @@ namespace {
 [[noreturn]] void endLinkLost(Program& p, const std::string& rescued,
                               const std::string& deviceLine) {
   LeaveGraphics(p);
+  // A user who started the program from the desktop has no terminal: the window keeps this
+  // on view as the PC's text screen did.
+  p.platform.keepEndingInView();
   p.platform.console("Communication with the LA320 has been lost!");
   p.platform.console("");
   p.platform.console(" Please check the connection and try again");

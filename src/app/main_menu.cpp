@@ -172,7 +172,10 @@ void ShutDown(Program& p) {
   // the memory holds unsaved goes into a rescue file first.
   const std::string rescued = rescueUnsavedSamples(p);
   LeaveGraphics(p);
-  if (!rescued.empty()) p.platform.console(rescued);
+  if (!rescued.empty()) {
+    p.platform.keepEndingInView();  // where the samples went must not vanish with the window
+    p.platform.console(rescued);
+  }
   p.platform.console("End of PX730 Program");
   p.platform.exit(0);
 }

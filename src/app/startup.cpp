@@ -174,7 +174,10 @@ void ShowDemoNotice(Program& p) {
 }
 
 void installProgramHooks(Program& p) {
-  p.hooks.idleStep = scanIdleStep;
+  p.hooks.idleStep = [](Program& q) {
+    scanIdleStep(q);
+    updateWindowTitle(q);
+  };
   p.hooks.tickHandler = onTick;
   p.hooks.linkLost = [](Program& q) { LinkLost(q); };
   p.hooks.redrawMainScreen = DrawMainScreen;
@@ -192,6 +195,7 @@ int runPx730(Program& p, const std::string& csvPath) {
   p.hooks.linkLost = [&line](Program& q) { LinkLost(q, noAnswerLine(line.choice(), q.link)); };
   ReadConfiguration(p, line);
   SetUpScreen(p);
+  startTitleReadout(p);
   mainLoop(p);
 }
 

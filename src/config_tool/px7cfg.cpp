@@ -312,6 +312,7 @@ int runConfigProgram(Platform& platform) {
     case DialogueEnd::kEscaped:
       return 0;
     case DialogueEnd::kWriteFailed:
+      platform.keepEndingInView();
       platform.console("PX7CFG: cannot write " + result.fileName + ": " + result.error);
       return 1;
     case DialogueEnd::kWritten:

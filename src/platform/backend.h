@@ -26,6 +26,15 @@ class Backend {
   // Sets the open window's title (the task bar shows it too).
   virtual void setTitle(const std::string& title) = 0;
   virtual void close() = 0;
+  // True when what it shows is seen by a person (a window), false for a backend that only
+  // stands in for one (scripted runs, tests): an ending is never held up for it.
+  virtual bool seenByAPerson() const { return false; }
+  // Shows a message box with the text and waits until the user dismisses it; nothing where
+  // there is no display (and in scripted runs).
+  virtual void showMessage(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+  }
 };
 
 }  // namespace px

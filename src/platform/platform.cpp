@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <limits>
 
 #include "platform/png_writer.h"
+#include "platform/text_screen.h"
 
 namespace px {
 
@@ -238,6 +240,7 @@ bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds
 void Platform::syncDisplay() {
   const Framebuffer& fb = kit_.framebuffer();
   const bool wanted = kit_.graphicsOn();
+  if (wanted) endingLines_.clear();
   if (windowOpen_ && (!wanted || fb.width != windowWidth_ || fb.height != windowHeight_)) {
     backend_->close();
     windowOpen_ = false;
@@ -249,6 +252,7 @@ void Platform::syncDisplay() {
       exit(1);
     }
     windowOpen_ = true;
+    windowEverOpened_ = true;
     windowWidth_ = fb.width;
     windowHeight_ = fb.height;
     present(true);
@@ -275,6 +279,14 @@ void Platform::present(bool force) {
 // --- console and ending --------------------------------------------------------------------
 
 void Platform::console(std::string_view line) {
+  if (kit_.graphicsOn()) {
+    endingLines_.clear();
+  } else {
+    // More than a screen and a message box can show is of no use to either.
+    constexpr size_t kMostEndingLines = 100;
+    if (endingLines_.size() == kMostEndingLines) endingLines_.erase(endingLines_.begin());
+    endingLines_.emplace_back(line);
+  }
   if (!consoleGone_) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -295,7 +307,55 @@ void Platform::handleQuit() {
   exit(0);
 }
 
+void Platform::showEnding(int code) {
+  if (script_ || !backend_->seenByAPerson()) return;
+  bool said = false;
+  for (const std::string& line : endingLines_) said = said || !line.empty();
+  if (!said) return;
+  if (windowEverOpened_) {
+    if (endingHeld_) holdTextScreen();
+    return;
+  }
+  if (code == 0 || ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO)) return;
+  std::string text;
+  for (const std::string& line : endingLines_) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!text.empty()) text += '\n';
+    text += line.substr(first);
+  }
+  // Nothing is left to save: a stop signal ends the program at once, message box and all.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
+  backend_->showMessage(programName_, text);
+}
+
+void Platform::holdTextScreen() {
+  constexpr double kHoldSeconds = 600;
+  const Framebuffer screen = renderTextScreen(endingLines_);
+  // The window follows the picture's size as it follows an adaptor's (see syncDisplay).
+  if (windowOpen_ && (windowWidth_ != screen.width || windowHeight_ != screen.height)) {
+    backend_->close();
+    windowOpen_ = false;
+  }
+  std::string error;
+  if (!backend_->open(title_, screen.width, screen.height, error)) return;  // keeps its window
+  windowOpen_ = true;
+  backend_->setTitle(programName_ + " - ended: press a key to close");
+  backend_->present(screen);
+  // The stop signal that ended the program has been answered; a new one ends the wait.
+  quitSignal = 0;
+  KeyBuffer keys;
+  bool closeRequested = false;
+  const double until = monotonicSeconds() + kHoldSeconds;
+  for (double now = monotonicSeconds(); now < until && !quitSignal; now = monotonicSeconds()) {
+    backend_->waitEvents(std::min(0.25, until - now));
+    backend_->pumpEvents(keys, closeRequested);
+    if (closeRequested || !keys.empty()) break;
+  }
+}
+
 void Platform::exit(int code) {
+  showEnding(code);
   if (windowOpen_) backend_->close();
   windowOpen_ = false;
   log_.close();

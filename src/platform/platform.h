@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -88,7 +89,19 @@ class Platform : public DeviceWaiter {
   void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
   // Asks for the quit handler at the next yield point.
   void requestQuit() { quitRequested_ = true; }
-  // Closes the window, flushes the log and ends the process.
+  // Says that what the console writes from here on, once the graphics have ended, is what
+  // the user must see at the end (a lost link, a rescue file): exit then keeps it on view.
+  void keepEndingInView() { endingHeld_ = true; }
+  // Shows the end to a user who may have no terminal (exit does this first), except in a
+  // scripted run or without a window a person sees: after a window was open and keepEndingInView
+  // was asked, the window shows the console's lines since the graphics ended as the PC's text
+  // screen (text_screen.h) until a key, a close request, a stop signal or ten minutes; before any
+  // window, an ending with a non-zero code shows the console's lines in a message box when neither
+  // standard input nor standard output is a terminal.
+  void showEnding(int code);
+  // The lines the ending would show (for tests).
+  const std::vector<std::string>& endingLines() const { return endingLines_; }
+  // Shows the ending, closes the window, flushes the log and ends the process.
   [[noreturn]] void exit(int code);
 
   // --- the window's title -------------------------------------------------------------
@@ -106,6 +119,7 @@ class Platform : public DeviceWaiter {
   void syncDisplay();
   void present(bool force);
   void handleQuit();
+  void holdTextScreen();
   void idleUntil(double limit);
   bool takeKey(KeyStroke& k);
   // F12: the screen as a PNG at the adaptor's resolution in the working folder,
@@ -126,6 +140,9 @@ class Platform : public DeviceWaiter {
   EventLog log_;
   std::function<void()> quitHandler_;
   bool windowOpen_ = false;
+  bool windowEverOpened_ = false;
+  std::vector<std::string> endingLines_;  // the console's lines since the graphics ended
+  bool endingHeld_ = false;
   int windowWidth_ = 0, windowHeight_ = 0;
   double scriptIdleSince_ = -1;  // program time since which a finished script waits
   bool quitRequested_ = false;

@@ -1,6 +1,6 @@
 // One of the built programs running beside a test: started in a folder of its own with its
-// output going to a file there, so that the test can watch its log and its memory while it
-// runs, signal it, and wait for its end.
+// output going to a file there and its input from /dev/null, so that the test can watch its
+// log and its memory while it runs, signal it, and wait for its end.
 #pragma once
 
 #include <fcntl.h>
@@ -33,6 +33,9 @@ class BackgroundProgram {
     if (out < 0) ::_exit(126);
     ::dup2(out, 1);
     ::dup2(out, 2);
+    // No terminal on either side, as in a start from the desktop.
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0) ::dup2(in, 0);
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -89,13 +92,14 @@ class BackgroundProgram {
     return -1;
   }
 
- private:
+  // True once the program has ended (it is then reaped).
   bool hasEnded() {
     if (ended_) return true;
     if (::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
     return ended_;
   }
 
+ private:
   std::filesystem::path output_;
   pid_t pid_ = -1;
   int status_ = 0;

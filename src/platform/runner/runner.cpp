@@ -2,6 +2,7 @@
 // clock, the backend, the log and the signals.
 #include "platform/runner/runner.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 
@@ -44,7 +45,9 @@ std::string usageText(const std::string& programName) {
          "  --script FILE   run headless, typing the keys the script names\n"
          "  --start T       the date and time at which a scripted run starts\n"
          "  --clock C       a scripted run's clock: virtual (the default) or real\n"
-         "  --log FILE      write one line per event (keys, beeps, instrument traffic)\n";
+         "  --log FILE      write one line per event (keys, beeps, instrument traffic)\n"
+         "  --help          this text\n"
+         "  --version       the program's name and version\n";
 }
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options,
@@ -84,6 +87,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       o.realClock = clock == "real";
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else {
       error = "unknown argument: " + a;
       return false;
@@ -105,6 +110,13 @@ int runProgram(int argc, char** argv, const std::string& programName, const Prog
   }
   if (options.help) {
     std::fputs(usageText(programName).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    // The command's name, as it is typed.
+    std::string command = programName;
+    for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::printf("%s %s\n", command.c_str(), PX730_VERSION);
     return 0;
   }
 

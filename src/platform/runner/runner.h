@@ -22,6 +22,7 @@ struct RunOptions {
   std::string startTime = "2026-12-30T09:00:00";
   bool realClock = false;  // only read with a script
   bool help = false;       // --help: print the usage text and end
+  bool version = false;    // --version: print "NAME VERSION" and end
 };
 
 // The usage text (ends with a newline).

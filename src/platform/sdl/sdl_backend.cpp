@@ -37,6 +37,11 @@ class SdlBackend final : public Backend {
     if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
   }
   void close() override;
+  bool seenByAPerson() const override { return true; }
+  void showMessage(const std::string& title, const std::string& text) override {
+    // Without a display it fails, and the text is on the console already.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), window_);
+  }
 
  private:
   void show(const std::vector<PixelRect>& changed);
