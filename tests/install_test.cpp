@@ -19,8 +19,10 @@ using testing::RunResult;
 using testing::shellQuote;
 using testing::TempFolder;
 
-const std::vector<std::string> kPrograms = {"px730", "px7cfg", "la320sim", "lidtool", "prn2png"};
-const std::vector<std::string> kManPages = {"px730.1", "px7cfg.1", "lidtool.1", "prn2png.1"};
+const std::vector<std::string> kPrograms = {"px730",   "px7cfg",  "la320sim",
+                                            "lidtool", "prn2png", "la320term"};
+const std::vector<std::string> kManPages = {"px730.1",   "px7cfg.1",   "lidtool.1",
+                                            "prn2png.1", "la320sim.1", "la320term.1"};
 
 RunResult shell(const std::string& command, const fs::path& folder) {
   return testing::runProgram("/bin/sh", {"-c", command}, folder, "", 120);
@@ -74,6 +76,9 @@ TEST(Install, EveryProgramAnswersVersionAndHelp) {
     EXPECT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;
     EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
   }
+  // PX730 takes --csv out of its arguments itself; its usage says so too.
+  const RunResult help = testing::runProgram(kPrograms[0], {"--help"}, folder.path());
+  EXPECT_NE(help.output.find("--csv FILE"), std::string::npos) << help.output;
 }
 
 TEST(Install, PutsEveryPartInPlaceAndTheDesktopStartRunsInTheDataFolder) {

@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   args.push_back(nullptr);
-  return px::runProgram(static_cast<int>(args.size()) - 1, args.data(), "PX730",
-                        [&csvPath](px::Platform& platform) {
-                          px::Program program(platform);
-                          return px::runPx730(program, csvPath);
-                        });
+  return px::runProgram(
+      static_cast<int>(args.size()) - 1, args.data(), "PX730",
+      [&csvPath](px::Platform& platform) {
+        px::Program program(platform);
+        return px::runPx730(program, csvPath);
+      },
+      "  --csv FILE      append each stored sample to FILE as a CSV row (or PX730_CSV)\n");
 }

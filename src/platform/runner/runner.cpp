@@ -37,7 +37,7 @@ void ignoreBrokenPipes() {
 
 }  // namespace
 
-std::string usageText(const std::string& programName) {
+std::string usageText(const std::string& programName, const std::string& ownOptions) {
   return "usage: " + programName +
          " [/H] [/E:4 ...] [--script FILE [--start 2026-12-30T09:00:00] [--clock real|virtual]]"
          " [--log FILE]\n"
@@ -45,7 +45,8 @@ std::string usageText(const std::string& programName) {
          "  --script FILE   run headless, typing the keys the script names\n"
          "  --start T       the date and time at which a scripted run starts\n"
          "  --clock C       a scripted run's clock: virtual (the default) or real\n"
-         "  --log FILE      write one line per event (keys, beeps, instrument traffic)\n"
+         "  --log FILE      write one line per event (keys, beeps, instrument traffic)\n" +
+         ownOptions +
          "  --help          this text\n"
          "  --version       the program's name and version\n";
 }
@@ -98,18 +99,19 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options,
   return true;
 }
 
-int runProgram(int argc, char** argv, const std::string& programName, const ProgramBody& body) {
+int runProgram(int argc, char** argv, const std::string& programName, const ProgramBody& body,
+               const std::string& ownOptions) {
   ignoreBrokenPipes();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   RunOptions options;
   std::string error;
   if (!parseRunOptions(args, options, error)) {
     std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), error.c_str(),
-                 usageText(programName).c_str());
+                 usageText(programName, ownOptions).c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(usageText(programName).c_str(), stdout);
+    std::fputs(usageText(programName, ownOptions).c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -25,8 +25,9 @@ struct RunOptions {
   bool version = false;    // --version: print "NAME VERSION" and end
 };
 
-// The usage text (ends with a newline).
-std::string usageText(const std::string& programName);
+// The usage text (ends with a newline); ownOptions are the program's own lines, shown before
+// --help.
+std::string usageText(const std::string& programName, const std::string& ownOptions = "");
 
 // Parses the arguments after the program name; false with a message in error.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& options, std::string& error);
@@ -36,6 +37,8 @@ using ProgramBody = std::function<int(Platform&)>;
 // Builds the platform for the options and runs the body; returns the exit code. Bad options
 // or a script that cannot be read or does not parse end with a message on standard error and
 // code 2. SIGPIPE is ignored from the start: a closed standard output never ends the run.
-int runProgram(int argc, char** argv, const std::string& programName, const ProgramBody& body);
+// ownOptions: the usage lines of the options the program takes out of argv itself.
+int runProgram(int argc, char** argv, const std::string& programName, const ProgramBody& body,
+               const std::string& ownOptions = "");
 
 }  // namespace px
