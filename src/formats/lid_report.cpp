@@ -39,12 +39,8 @@ void appendValue(std::string& out, float v) {
   }
 }
 
-// A text field of the file (date, time) as printable ASCII, without its trailing blanks.
 std::string printable(std::string_view field) {
-  std::string out;
-  for (char c : field) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  return printableField(field);
 }
 
 // The label as drawn, its blanks trimmed, with the PC character set's phi (EDh) in UTF-8.
@@ -80,9 +76,7 @@ std::string volts(int counts) {
 }
 
 std::string line(const std::string& name, const std::string& value) {
-  std::string out = name;
-  out.resize(kFieldWidth, ' ');
-  return out + value;
+  return infoLine(name, value);
 }
 
 std::string rampLine(const RampBlock& r, size_t channel) {
@@ -102,6 +96,19 @@ std::string slotText(const TraceStore& t, size_t slot) {
 }
 
 }  // namespace
+
+std::string printableField(std::string_view field) {
+  std::string out;
+  for (char c : field) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string infoLine(const std::string& name, const std::string& value) {
+  std::string out = name;
+  out.resize(std::max<size_t>(kFieldWidth, name.size() + 1), ' ');
+  return out + value;
+}
 
 std::string lidColumnName(int q) {
   if (q >= kPortX1 && q <= kPortX6) return "X" + std::to_string(q - kPortX1 + 1) + "_V";
