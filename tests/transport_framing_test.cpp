@@ -29,6 +29,7 @@
 #include "sim/line_server.h"
 #include "sim/plus_controller.h"
 #include "support/pty_instrument.h"
+#include "support/served_endpoint.h"
 #include "support/tcp_instrument.h"
 #include "support/test_platform.h"
 
@@ -65,17 +66,7 @@ class Lockin {
   sim::LineServer server_;
 };
 
-// A line endpoint served at the far end of a terminal or a TCP port.
-class Served : public testing::FarEnd {
- public:
-  explicit Served(sim::LineEndpoint& endpoint) : endpoint_(endpoint) {}
-  void received(const std::string& bytes, double now) override { endpoint_.received(bytes, now); }
-  std::string takeDue(double now) override { return endpoint_.takeDue(now); }
-  double nextDue() const override { return endpoint_.nextDue(); }
-
- private:
-  sim::LineEndpoint& endpoint_;
-};
+using Served = testing::ServedEndpoint;
 
 // The rigs: each builds its transport on its line with the LA320 behind it, opens it, and
 // names itself for the test's name.
