@@ -141,6 +141,36 @@ std::string readText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The places docs/WHERE.md names that are not there, one line each: a row names a file
+// (`src/...`) and, in its last cell, the functions or tables in it (`name`).
+std::vector<std::string> missingPlaces(const std::string& table, const fs::path& top) {
+  static const std::regex kFile(R"(`((src|tools)/[^`]+)`)");
+  static const std::regex kName(R"(`([A-Za-z_][A-Za-z0-9_]*)`)");
+  std::vector<std::string> out;
+  std::istringstream in(table);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::smatch file;
+    if (!line.starts_with("|") || !std::regex_search(line, file, kFile)) continue;
+    const std::string where = "docs/WHERE.md:" + std::to_string(number) + ": ";
+    const std::string text = readText(top / file[1].str());
+    if (text.empty()) {
+      out.push_back(where + file[1].str() + " is not there");
+      continue;
+    }
+    const std::string last = line.substr(line.rfind('|', line.size() - 2));
+    for (auto it = std::sregex_iterator(last.begin(), last.end(), kName);
+         it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[1];
+      if (!std::regex_search(text, std::regex("\\b" + name + "\\b"))) {
+        out.push_back(where + file[1].str() + " has no " + name);
+      }
+    }
+  }
+  return out;
+}
+
 TEST(Layering, EveryIncludeOfTheSourcesLooksDownTheLayerTable) {
   const fs::path src = fs::path(PX730_SOURCE_DIR) / "src";
   const LayerTable table = readLayerTable(src / "layers.txt");
@@ -222,6 +252,31 @@ TEST(Layering, ALayoutThatMissesAFolderOrNamesAnOtherIsToldWhich) {
   for (const Case& c : cases) {
     EXPECT_EQ(layoutMismatches(c.readme, table), c.said) << c.what;
   }
+}
+
+TEST(Layering, EveryPlaceOfTheWhereToFindTableIsInItsFile) {
+  const fs::path top = PX730_SOURCE_DIR;
+  const std::string table = readText(top / "docs" / "WHERE.md");
+  ASSERT_NE(table.find("| F1 Run/Stop"), std::string::npos) << "docs/WHERE.md was not read";
+  const auto missing = missingPlaces(table, top);
+  EXPECT_TRUE(missing.empty()) << lines(missing);
+}
+
+TEST(Layering, APlaceThatMovedIsNamedWithItsLine) {
+  testing::TempFolder tree("where");
+  fs::create_directories(tree.path() / "src" / "link");
+  tree.write("src/link/line.cpp", "void sendLine() {}\nconstexpr int kTable = 1;\n");
+  const std::string table =
+      "| what | file | function |\n|---|---|---|\n"
+      "| a line, and `notAName` before the last cell | `src/link/line.cpp` | `sendLine`, `kTable` "
+      "|\n"
+      "| moved | `src/link/line.cpp` | `send`, `readLine` |\n"
+      "| gone | `src/link/gone.cpp` | `sendLine` |\n"
+      "text with `src/link/gone.cpp` outside the table\n";
+  EXPECT_EQ(missingPlaces(table, tree.path()),
+            (std::vector<std::string>{"docs/WHERE.md:4: src/link/line.cpp has no send",
+                                      "docs/WHERE.md:4: src/link/line.cpp has no readLine",
+                                      "docs/WHERE.md:5: src/link/gone.cpp is not there"}));
 }
 
 }  // namespace
