@@ -10,7 +10,11 @@
 # a parameterised test ("Cases/Px730StopSignal.EndsTheProgramAsExitDoes/Hangup" is
 # Px730StopSignal.EndsTheProgramAsExitDoes).
 set(_px_matched "")
+set(_px_all_known TRUE)
 foreach(_program IN LISTS _px_test_programs)
+  if(NOT DEFINED ${_program}_TESTS)
+    set(_px_all_known FALSE)  # not built yet
+  endif()
   string(REGEX REPLACE "_test$" "" _module "${_program}")
   set(_default unit)
   foreach(_entry IN LISTS _px_kinds)
@@ -37,7 +41,11 @@ foreach(_program IN LISTS _px_test_programs)
   endforeach()
 endforeach()
 
-# An entry that names no test any more (renamed, moved) would label nothing: say which.
+# An entry that names no test any more (renamed, moved) would label nothing: say which, once
+# every test program is built.
+if(NOT _px_all_known)
+  return()
+endif()
 foreach(_entry IN LISTS _px_test_kinds)
   string(REGEX MATCH "^[^=]*" _name "${_entry}")
   list(FIND _px_matched "${_name}" _at)
