@@ -12,11 +12,20 @@
 #include "core/program.h"
 #include "link/demo_instrument.h"
 #include "link/gpib_transport.h"
+#include "link/linux_gpib_transport.h"
 #include "link/lockin_link.h"
+#include "link/plus_gpib_transport.h"
 #include "link/serial_transport.h"
 #include "platform/gpib/gpib_bus.h"
 #include "platform/gpib/gpib_card.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "sim/la320_model.h"
+#include "sim/line_server.h"
+#include "sim/plus_controller.h"
+#include "support/pty_instrument.h"
+#include "support/served_endpoint.h"
+#include "support/temp_folder.h"
 #include "support/test_platform.h"
 
 namespace px {
@@ -127,6 +136,55 @@ TEST(InstrumentLine, GpibSelectorsPlugTheSimulatedLockinIntoTheConfiguredCard) {
         << "the answer takes its time";
     EXPECT_FALSE(p.linkGone);
     EXPECT_TRUE(gpib->card().bus().faults().empty()) << gpib->card().bus().faults()[0];
+  }
+}
+
+// Each GPIB selector drives the adapter PX730_GPIB names, at the lock-in's address from the
+// configuration: a "++" controller on a terminal (its set-up addresses the lock-in) or a
+// linux-gpib board (the stand-in library opens the device there). The emulated cards are not
+// made then.
+TEST(InstrumentLine, EachGpibSelectorDrivesTheAdapterTheSettingNames) {
+  testing::TempFolder folder("instrument_line");
+  for (const int16_t selector : {2, 3, 5}) {
+    SCOPED_TRACE("selector " + std::to_string(selector));
+    Platform platform("TEST", "", makeRealClock(), makeHeadlessBackend(), nullptr);
+    Program p(platform);
+    p.link.transportSelector = selector;
+    p.link.computerAddress = selector == 2 ? 0 : 21;
+    p.link.lockinTalkAddress = 64 + 12;
+    p.link.lockinListenAddress = 32 + 12;
+    {
+      sim::La320Model model(sim::SignalSettings{});
+      sim::LineServer server(model, sim::ServeOptions{});
+      sim::PlusController controller(server, 12);
+      testing::PtyInstrument controllerLine(std::make_unique<testing::ServedEndpoint>(controller));
+      ASSERT_TRUE(controllerLine.ok());
+      ScopedEnv gpib("PX730_GPIB", ("plus:" + controllerLine.path()).c_str());
+      InstrumentLine line;
+      std::string error;
+      ASSERT_TRUE(line.start(p, error)) << error;
+      EXPECT_NE(dynamic_cast<PlusGpibTransport*>(p.transport), nullptr);
+      const std::string setUp = "++ver\n++mode 1\n++addr 12\n";
+      ASSERT_TRUE(controllerLine.waitReceived(setUp.size()));
+      EXPECT_TRUE(controllerLine.received().starts_with(setUp)) << controllerLine.received();
+    }
+    {
+      testing::PtyInstrument lockinLine(
+          std::make_unique<testing::CannedAnswers>([](const std::string&) { return ""; }));
+      ASSERT_TRUE(lockinLine.ok());
+      const std::string log = (folder / ("calls" + std::to_string(selector) + ".log")).string();
+      ScopedEnv gpib("PX730_GPIB", "linux-gpib");
+      ScopedEnv library("PX730_GPIB_LIBRARY", PX730_STAND_IN_GPIB);
+      ScopedEnv standInLine("STAND_IN_GPIB_LINE", lockinLine.path().c_str());
+      ScopedEnv standInAddress("STAND_IN_GPIB_ADDRESS", "12");
+      ScopedEnv standInLog("STAND_IN_GPIB_LOG", log.c_str());
+      InstrumentLine line;
+      std::string error;
+      ASSERT_TRUE(line.start(p, error)) << error;
+      EXPECT_NE(dynamic_cast<LinuxGpibTransport*>(p.transport), nullptr);
+      const std::string calls = folder.read("calls" + std::to_string(selector) + ".log");
+      EXPECT_TRUE(calls.starts_with("ibdev board=0 pad=12 sad=0 ")) << calls;
+    }
   }
 }
 

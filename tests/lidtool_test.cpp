@@ -1,7 +1,8 @@
 // The built lidtool, run on files in a folder of its own: info, csv (to standard output and
 // with -o), check on a sound and a damaged file; a bad command line is refused with exit
 // status 2, a file that cannot be read or is damaged with 1, naming it; a reader that goes
-// away is a write error, not a kill.
+// away is a write error, not a kill. Settings files (.lia): info in words, check naming what
+// the recall refuses, and no csv.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lia_builder.h"
 #include "support/lid_builder.h"
 #include "support/run_program.h"
 
@@ -179,6 +181,70 @@ TEST(Lidtool, AFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_EQ(r.output, "full.lid: ok\n");
 }
 
+TEST(Lidtool, InfoListsASettingsFileInWords) {
+  TempFolder folder("lidtool");
+  folder.write("setup.lia", testing::buildLia(testing::LiaFields{}));
+  folder.write("SETUP2.LIA", testing::buildLia(testing::LiaFields{}));
+  for (const char* file : {"setup.lia", "SETUP2.LIA"}) {
+    const RunResult r = lidtool(folder, {"info", file});
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* line :
+         {"saved        07-04-31 13:45:09\n", "sensitivity  50 \xC2\xB5V full scale\n",
+          "TC1          1 s\n", "Rel          on, offset 0.00125 V\n"}) {
+      EXPECT_NE(r.output.find(line), std::string::npos) << line << " in\n" << r.output;
+    }
+  }
+  // A settings file holds no samples.
+  const RunResult csv = lidtool(folder, {"csv", "setup.lia"});
+  EXPECT_EQ(csv.status, 2);
+  EXPECT_NE(csv.output.find("setup.lia is a settings file, which holds no samples"),
+            std::string::npos)
+      << csv.output;
+}
+
+TEST(Lidtool, CheckOfASettingsFileNamesWhatTheRecallRefusesOneLineAFault) {
+  TempFolder folder("lidtool");
+  using testing::LiaFields;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    int status;
+    std::string said;
+  };
+  LiaFields twoFaults;
+  twoFaults.tc1 = 12;
+  twoFaults.dynamicReserve = 0;
+  LiaFields unsendable;  // an offset in use whose text would end the command early
+  unsendable.offsetText = "1.2$;     ";
+  LiaFields unused = unsendable;  // the same text while "O" answered 0: never sent
+  unused.oValue = 0;
+  const std::string sound = testing::buildLia(LiaFields{});
+  const Case cases[] = {
+      {"sound.lia", sound, 0, "sound.lia: ok\n"},
+      {"unused.lia", testing::buildLia(unused), 0, "unused.lia: ok\n"},
+      {"two.lia", testing::buildLia(twoFaults), 1,
+       "two.lia: tc1 12 is outside 1..11\ntwo.lia: dynamicReserve 0 is outside 1..3\n"},
+      {"dollar.lia", testing::buildLia(unsendable), 1,
+       "dollar.lia: offsetText \"1.2$;     \" cannot be sent\n"},
+      {"short.lia", sound.substr(0, 63), 1, "short.lia: the file has 63 bytes, not 64\n"},
+      {"long.lia", sound + "x", 1,
+       "lidtool: long.lia: longer than a settings file can be (at most 64 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    folder.write(c.file, c.bytes);
+    const RunResult r = lidtool(folder, {"check", c.file});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.output, c.said);
+  }
+  // info refuses a damaged file with the same faults, on standard error.
+  const RunResult info = lidtool(folder, {"info", "two.lia"});
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(info.output,
+            "lidtool: two.lia: tc1 12 is outside 1..11\n"
+            "lidtool: two.lia: dynamicReserve 0 is outside 1..3\n");
+}
+
 TEST(Lidtool, ABadCommandLineIsRefusedWithStatus2) {
   TempFolder folder("lidtool");
   folder.write("a.lid", buildLid(twoTraceFile(1)));
@@ -211,7 +277,8 @@ TEST(Lidtool, HelpListsTheCommands) {
   for (const char* flag : {"--help", "-h"}) {
     const RunResult r = lidtool(folder, {flag});
     EXPECT_EQ(r.status, 0);
-    for (const char* text : {"info FILE.lid", "csv FILE.lid [-o OUT.csv]", "check FILE.lid"}) {
+    for (const char* text : {"info FILE.lid", "info FILE.lia", "csv FILE.lid [-o OUT.csv]",
+                             "check FILE.lid", "check FILE.lia"}) {
       EXPECT_NE(r.output.find(text), std::string::npos) << text << " in\n" << r.output;
     }
   }

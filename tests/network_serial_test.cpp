@@ -1,8 +1,9 @@
 // The RS-232 transport on a network serial port ("tcp:HOST:PORT"), against an instrument
-// served behind a TCP port from a thread of the test: the same framing and reply buffer as
-// on a serial device, the same time bound without spinning, a connection closed while we
-// wait lost at once, ticks going on while a reply comes, and the servers that cannot be
-// reached, each refused with the port and the reason.
+// served behind a TCP port from a thread of the test (the framing and the reply buffer are
+// tested over every transport alike): a long reply cut at the buffer as on a serial device,
+// the same time bound without spinning, a connection closed while we wait lost at once,
+// ticks going on while a reply comes, and the servers that cannot be reached, each refused
+// with the port and the reason.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -53,33 +54,20 @@ class NetworkSerial : public ::testing::Test {
   std::unique_ptr<SerialTransport> transport;
 };
 
-TEST_F(NetworkSerial, FramesCommandsAndFillsTheReplyBufferAsOnASerialDevice) {
+TEST_F(NetworkSerial, ALongReplyIsCutAtTheBufferAndItsRestIsNotTheNextReply) {
   const std::string longReply(300, '7');
   start([&](const std::string& line) {
-    if (line == "q") return std::string("1.25E3\r");
     if (line == "x1") return longReply + "\r";
     if (line == "g") return std::string("9\r");
     return std::string();
   });
-  std::string sent;
-  ASSERT_EQ(transport->sendLine("w0;j13$b$", sent), Outcome::kDone);
-  ASSERT_EQ(transport->sendLine("  g 9$", sent), Outcome::kDone);
-  ASSERT_EQ(transport->sendLine(" $", sent), Outcome::kDone);
-  ASSERT_TRUE(instrument->waitReceived(11));
-  EXPECT_EQ(instrument->received(), "w0;j13\rg9\r\r");
-
   reply.text.fill('#');
   std::string received;
-  ASSERT_EQ(exchange("q$", &received), Outcome::kDone);
-  EXPECT_EQ(received, "1.25E3");
-  EXPECT_EQ(replyText(0, 14), "1.25E3        ");
-  EXPECT_EQ(replyText(14, 1), "#") << "blanks up to the 14th character only";
-
-  // A reply longer than the buffer is cut there; its rest is not the next reply.
   ASSERT_EQ(exchange("x1$", &received), Outcome::kDone);
   EXPECT_EQ(received, std::string(ReplyBuffer::kSize, '7'));
   ASSERT_EQ(exchange("g$", &received), Outcome::kDone);
   EXPECT_EQ(received, "9");
+  EXPECT_EQ(replyText(0, 15), "9             7") << "blanks up to the 14th character only";
 }
 
 TEST_F(NetworkSerial, AReplyThatComesInPiecesIsReadWholeWhileTicksGoOn) {

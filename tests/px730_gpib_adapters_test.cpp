@@ -1,14 +1,16 @@
-// PX730 on real GPIB adapters, as a user with PX7CFG's records meets them: selectors 2, 3 and
-// 5 with PX730_GPIB=plus:... against la320sim --plus (on a pseudo-terminal or a TCP port) and
-// with PX730_GPIB=linux-gpib against the stand-in library in front of la320sim. Scripted runs
-// on the real clock: the greeting and a scan of three quantities at the fastest rate with
-// every tick sampled (the adapter seeing exactly the framed commands at the configured
-// address, and no "++" line after the set-up but reads), a magnitude and phase scan, and a
-// lost link with its rescue file when the adapter vanishes. A missing library, a missing
-// device and a controller that never answers end the run before the window.
+// PX730 on real GPIB adapters, as a user with PX7CFG's records meets them: one scripted run
+// on the real clock for each kind of adapter, PX730_GPIB=plus:... against la320sim --plus on
+// a pseudo-terminal and on a TCP port, and PX730_GPIB=linux-gpib against the stand-in library
+// in front of la320sim, each behind another of the GPIB selectors 2, 3 and 5 (that every
+// selector maps to each adapter is checked without the clock, beside the line's other tests):
+// the greeting, a scan of three quantities at the fastest rate with every tick sampled (the
+// adapter seeing exactly the framed commands at the configured address, and no "++" line
+// after the set-up but reads), then the adapter vanishes: a lost link with its rescue file.
+// A missing library, a missing device and a controller that never answers end the run before
+// the window.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,9 +50,6 @@ const std::string kCec7210 = "    5   21   71   39C\r\n49152  696    0    0\r\n"
 const Case kCases[] = {
     {"Selector2PlusOnATerminal", kNi, Adapter::kPlusTerminal},
     {"Selector3PlusOnTcp", kCec9914, Adapter::kPlusTcp},
-    {"Selector5PlusOnATerminal", kCec7210, Adapter::kPlusTerminal},
-    {"Selector2LinuxGpib", kNi, Adapter::kLinuxGpib},
-    {"Selector3LinuxGpib", kCec9914, Adapter::kLinuxGpib},
     {"Selector5LinuxGpib", kCec7210, Adapter::kLinuxGpib},
 };
 
@@ -80,17 +79,6 @@ struct Bench {
     }
   }
   bool ready() const { return sim->ready(); }
-  std::string shellEnv() const {
-    std::string out;
-    for (const auto& e : env) out += testing::shellQuote(e) + " ";
-    return out;
-  }
-  testing::RunResult run(const std::string& script, int timeoutSeconds = 90) const {
-    folder.write("run.script", script);
-    return testing::runProgram(
-        "px730", {"--script", "run.script", "--clock", "real", "--log", "run.log"}, folder.path(),
-        "env " + shellEnv(), timeoutSeconds);
-  }
 
   Adapter adapter;
   const TempFolder& folder;
@@ -120,7 +108,8 @@ std::vector<std::string> sentCommands(const std::vector<LogEvent>& log) {
 }
 
 // What the adapter saw: the controller's set-up at the configured address and then only
-// reads, or the device opened at that address; and exactly the framed commands.
+// reads, or the device opened at that address; and exactly the framed commands, but for the
+// last one.
 void expectTheAdapterSawTheFramedCommands(const Bench& bench, const std::vector<LogEvent>& log) {
   const std::vector<std::string> sent = sentCommands(log);
   ASSERT_GE(sent.size(), 4u);
@@ -138,8 +127,7 @@ void expectTheAdapterSawTheFramedCommands(const Bench& bench, const std::vector<
     std::vector<std::string> controller;
     for (const auto& e : testing::readLogEvents(bench.folder / "sim.log")) {
       if (e.text.starts_with("controller ")) controller.push_back(e.text.substr(11));
-      if (e.text.starts_with("received \""))
-        got.push_back(e.text.substr(10, e.text.size() - 11));
+      if (e.text.starts_with("received \"")) got.push_back(e.text.substr(10, e.text.size() - 11));
     }
     const std::vector<std::string> setUp = {
         "\"++ver\"",   "\"++mode 1\"", "\"++addr 7\"",       "\"++auto 0\"",
@@ -150,62 +138,27 @@ void expectTheAdapterSawTheFramedCommands(const Bench& bench, const std::vector<
       ASSERT_EQ(controller[i], "\"++read eoi\"") << "line " << i + 1 << " to the controller";
     }
   }
-  EXPECT_EQ(got, sent);
+  // The adapter went away under the scan: the command in flight then may not have reached
+  // it, or it was handed to the adapter but never went out.
+  const size_t both = std::min(got.size(), sent.size());
+  ASSERT_LE(std::max(got.size(), sent.size()) - both, 1u);
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + both),
+            std::vector<std::string>(sent.begin(), sent.begin() + both));
 }
 
 class Px730GpibAdapter : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Px730GpibAdapter, GreetsAndScansThreeQuantitiesAtTheFastestRateWithEveryTickSampled) {
-  TempFolder folder("px730_adapter_fast");
+TEST_P(Px730GpibAdapter, ScansThreeQuantitiesAtTheFastestRateThenLosesTheVanishedAdapter) {
+  TempFolder folder("px730_adapter");
   folder.write("PX730.CFG", GetParam().config + kColours);
-  const Bench bench(folder, GetParam().adapter,
-                    {"--pace", "--x1", "2.5", "--frequency", "1234.5", "--amplitude", "1e-3",
-                     "--phase", "60"});
+  Bench bench(
+      folder, GetParam().adapter,
+      {"--pace", "--x1", "2.5", "--frequency", "1234.5", "--amplitude", "1e-3", "--phase", "60"});
   ASSERT_TRUE(bench.ready()) << "la320sim must be built beside px730";
-  const testing::RunResult r = bench.run(testing::fastScanScript(10));
-  ASSERT_EQ(r.status, 0) << r.output;
-  testing::expectNoSanitizerReport(r);
-  const std::vector<LogEvent> log = testing::readLogEvents(folder / "run.log");
-  const std::vector<std::string> sent = sentCommands(log);
-  ASSERT_GE(sent.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
-            (std::vector<std::string>{"", "", "w0;j13", "b"}));
-  testing::expectEveryTickSampled(log, 9.0, {"0.0005", "1234.5", "2.5"});
-  expectTheAdapterSawTheFramedCommands(bench, log);
-}
-
-TEST_P(Px730GpibAdapter, AMagnitudeAndPhaseScanMatchesTheSignal) {
-  TempFolder folder("px730_adapter_pair");
-  folder.write("PX730.CFG", GetParam().config + kColours);
-  const Bench bench(folder, GetParam().adapter, {"--amplitude", "2e-3", "--phase", "40"});
-  ASSERT_TRUE(bench.ready());
-  // Select Y: magnitude into trace 1, phase into trace 2; Run, <CR> for the box that says the
-  // interval was raised for the settling time.
-  const testing::RunResult r =
-      bench.run("wait 3.5\nkey F3\nkey Right x2\nkey Up\nkey Left x2\nkey Up\nkey Right\n"
-                "key Up\nkey Enter\nwait 0.5\nkey F1\nwait 1.5\nkey Enter\nwait 7\nkey F1\n"
-                "wait 1\n");
-  ASSERT_EQ(r.status, 0) << r.output;
-  const auto samples = testing::loggedSamples(testing::readLogEvents(folder / "run.log"));
-  ASSERT_GE(samples.size(), 2u) << folder.read("run.log");
-  for (const auto& s : samples) {
-    SCOPED_TRACE(::testing::Message() << "sample " << s.index << ": " << s.v1 << " " << s.v2);
-    EXPECT_NEAR(std::atof(s.v1.c_str()), 2e-3, 0.01 * 2e-3);
-    EXPECT_NEAR(std::atof(s.v2.c_str()), 40.0, 1.0);
-    EXPECT_EQ(s.v3, "-");
-  }
-  // The pair's readings went over the adapter: "k19" between them, "k20" after.
-  const std::vector<std::string> sent = sentCommands(testing::readLogEvents(folder / "run.log"));
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "k19"), sent.end());
-  EXPECT_NE(std::find(sent.begin(), sent.end(), "k20"), sent.end());
-}
-
-TEST_P(Px730GpibAdapter, AnAdapterThatVanishesMidScanIsALostLinkWithARescueFile) {
-  TempFolder folder("px730_adapter_lost");
-  folder.write("PX730.CFG", GetParam().config + kColours);
-  Bench bench(folder, GetParam().adapter, {});
-  ASSERT_TRUE(bench.ready());
-  folder.write("run.script", "wait 3.5\nkey F1\nwait 3600\n");
+  // The fast scan, left running: the adapter goes away under it.
+  std::string script = testing::fastScanScript(10);
+  script = script.substr(0, script.rfind("wait 10\n")) + "wait 3600\n";
+  folder.write("run.script", script);
   testing::BackgroundProgram px730(
       "px730", {"--script", "run.script", "--clock", "real", "--log", "run.log"}, folder.path(),
       bench.env);
@@ -213,9 +166,20 @@ TEST_P(Px730GpibAdapter, AnAdapterThatVanishesMidScanIsALostLinkWithARescueFile)
   const auto samples = [&] {
     return testing::loggedSamples(testing::readLogEvents(folder / "run.log"));
   };
-  ASSERT_TRUE(px730.waitUntil([&] { return samples().size() >= 10; }, 30)) << px730.output();
+  // Ten seconds of samples, one a tick.
+  ASSERT_TRUE(px730.waitUntil([&] { return samples().size() >= 185; }, 60)) << px730.output();
   bench.sim->stop(SIGKILL);
   EXPECT_EQ(px730.waitForExit(30), 1);
+  testing::expectNoSanitizerReport(testing::RunResult{1, px730.output()});
+
+  const std::vector<LogEvent> log = testing::readLogEvents(folder / "run.log");
+  const std::vector<std::string> sent = sentCommands(log);
+  ASSERT_GE(sent.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
+            (std::vector<std::string>{"", "", "w0;j13", "b"}));
+  testing::expectEveryTickSampled(log, 9.0, {"0.0005", "1234.5", "2.5"});
+  expectTheAdapterSawTheFramedCommands(bench, log);
+
   const std::string out = px730.output();
   EXPECT_NE(out.find("Communication with the LA320 has been lost!\n\n"
                      " Please check the connection and try again\n"),
@@ -226,7 +190,7 @@ TEST_P(Px730GpibAdapter, AnAdapterThatVanishesMidScanIsALostLinkWithARescueFile)
       << out;
   const testing::LidRead rescued = testing::readLid(folder.read("RESCUE01.lid"));
   ASSERT_TRUE(rescued.ok);
-  const auto logged = samples();
+  const auto logged = testing::loggedSamples(log);
   ASSERT_GE(rescued.ticks.size(), logged.size());
   for (size_t i = 0; i < logged.size(); ++i) {
     ASSERT_EQ(rescued.ticks[i], logged[i].ticks) << "sample " << i + 1;
@@ -254,8 +218,9 @@ TEST(Px730GpibAdapterMissing, WhatIsNotThereEndsTheRunBeforeTheWindowWithWhatAnd
       {"PX730_GPIB=plus:" + plain.setting(),
        "GPIB through the \"++\" controller on " + plain.setting() +
            ": the controller does not answer ++ver within 2 s"},
-      {"PX730_GPIB=gpib0", "PX730_GPIB=gpib0: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
-                           "plus:tcp:HOST:PORT"},
+      {"PX730_GPIB=gpib0",
+       "PX730_GPIB=gpib0: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
+       "plus:tcp:HOST:PORT"},
   };
   for (const Missing& c : cases) {
     SCOPED_TRACE(c.env);

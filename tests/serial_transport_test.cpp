@@ -1,7 +1,7 @@
-// The RS-232 transport against an instrument on a real pseudo-terminal: what goes on the
-// wire for a command, what a reply leaves in replyBuffer, the time bound and the line that
-// goes away, the ticks that go on while it waits (nested in a waiting tick handler), and
-// the setting of the time bound.
+// The RS-232 transport against an instrument on a real pseudo-terminal (the framing of a
+// command is tested over every transport alike): what a reply leaves in replyBuffer, the time bound
+// and the line that goes away, the ticks that go on while it waits (nested in a waiting tick
+// handler), and the setting of the time bound.
 #include "link/serial_transport.h"
 
 #include <gtest/gtest.h>
@@ -61,34 +61,6 @@ class SerialTransportTest : public ::testing::Test {
   std::unique_ptr<PtyInstrument> instrument;
   std::unique_ptr<SerialTransport> transport;
 };
-
-// --- the command on the wire ------------------------------------------------------------
-
-struct Framing {
-  const char* command;
-  const char* sent;  // what the log shows
-  const char* wire;  // what the instrument receives
-};
-
-class SerialFraming : public SerialTransportTest, public ::testing::WithParamInterface<Framing> {};
-
-TEST_P(SerialFraming, SendsTheCharactersBeforeTheFirstDollarWithoutBlanksThenACr) {
-  startAnswering("");
-  std::string sent;
-  ASSERT_EQ(transport->sendLine(GetParam().command, sent), Outcome::kDone);
-  EXPECT_EQ(sent, GetParam().sent);
-  const std::string wire = GetParam().wire;
-  ASSERT_TRUE(instrument->waitReceived(wire.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing more follows
-  EXPECT_EQ(instrument->received(), wire);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SerialFraming,
-                         ::testing::Values(Framing{"w0;j13$b$", "w0;j13", "w0;j13\r"},
-                                           Framing{" $", "", "\r"}, Framing{"$", "", "\r"},
-                                           Framing{"s1$q$s0$", "s1", "s1\r"},
-                                           Framing{"  g 9$", "g9", "g9\r"},
-                                           Framing{"x3", "x3", "x3\r"}));
 
 // --- the reply in replyBuffer -------------------------------------------------------------
 

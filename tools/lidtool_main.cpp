@@ -1,13 +1,15 @@
 // lidtool: the data files px730 writes, for other tools. "info" shows the header in words,
 // "csv" writes the samples as CSV, "check" says whether the file is sound (the checks of
-// px730's recall). Exit status 0 done, 1 the file cannot be read, is damaged or the output
-// cannot be written, 2 a bad command line.
+// px730's recall). A settings file (.lia) takes info (each setting in words) and check (the
+// checks of its recall on the Lockin Setup screen). Exit status 0 done, 1 the file cannot
+// be read, is damaged or the output cannot be written, 2 a bad command line.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/lia_file.h"
+#include "formats/lia_report.h"
 #include "formats/lid_file.h"
 #include "formats/lid_report.h"
 #include "tool_files.h"
@@ -27,13 +31,16 @@ constexpr int kFileFault = 1;
 constexpr int kUsageFault = 2;
 
 constexpr const char* kUsage =
-    "usage: lidtool COMMAND FILE.lid\n"
+    "usage: lidtool COMMAND FILE.lid | FILE.lia\n"
     "  info FILE.lid              the header in words: saved date and time, samples, the\n"
     "                             quantity of each trace, timing, the ramps of X5 and X6\n"
+    "  info FILE.lia              a settings file in words: each setting with its unit, the\n"
+    "                             saved date and time\n"
     "  csv FILE.lid [-o OUT.csv]  the samples as CSV: index,ticks,time_s and one column per\n"
     "                             trace (output_V, magnitude_V, phase_deg, frequency_Hz,\n"
     "                             X1_V .. X6_V, Temp1, Temp2); to standard output without -o\n"
     "  check FILE.lid             \"FILE.lid: ok\", or one line per fault found\n"
+    "  check FILE.lia             the same for a settings file: what its recall refuses\n"
     "  --help                     this text\n"
     "  --version                  the program's name and version\n"
     "exit status: 0 done; 1 the file cannot be read or is damaged, or the output cannot be\n"
@@ -121,11 +128,56 @@ int parseCommandLine(int argc, char** argv, CommandLine& cl, bool& help) {
       if (arg.empty()) return usageFault("an empty file name");
       cl.file = arg;
     } else {
-      return usageFault("one data file at a time: \"" + arg + "\" is one too many");
+      return usageFault("one file at a time: \"" + arg + "\" is one too many");
     }
   }
-  if (cl.file.empty()) return usageFault(cl.command + " needs a data file (FILE.lid)");
+  if (cl.file.empty()) {
+    return usageFault(cl.command + " needs a data file (FILE.lid) or a settings file (FILE.lia)");
+  }
   return kDone;
+}
+
+// "FILE: ok", or one line per fault; status 1 for a fault.
+int checkReport(const std::string& file, const std::vector<std::string>& faults) {
+  std::string report;
+  if (faults.empty()) {
+    report = file + ": ok\n";
+  } else {
+    for (const std::string& f : faults) report += file + ": " + f + "\n";
+  }
+  const int written = writeStandardOutput(report);
+  return faults.empty() ? written : kFileFault;
+}
+
+// A settings file is told by its extension, in any case (px730 writes ".lia").
+bool isSettingsFile(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".lia";
+}
+
+int settingsFileCommand(const CommandLine& cl) {
+  if (cl.command == "csv") {
+    return usageFault(cl.file +
+                      " is a settings file, which holds no samples: csv reads data files (.lid)");
+  }
+  std::string bytes, why;
+  if (!px::tools::readWholeFile(cl.file, px::kLiaBytes, "a settings file", "a settings file can be",
+                                bytes, why)) {
+    return fileFault(cl.file, why);
+  }
+  px::LiaRecord record;
+  std::vector<std::string> faults;
+  const bool sound = px::decodeLia(bytes, record, faults);
+  if (cl.command == "check") return checkReport(cl.file, faults);
+  if (!sound) {
+    for (const std::string& f : faults) fileFault(cl.file, f);
+    return kFileFault;
+  }
+  std::string text;
+  for (const std::string& line : px::liaInfoLines(record)) text += line + "\n";
+  return writeStandardOutput(text);
 }
 
 }  // namespace
@@ -140,19 +192,15 @@ int main(int argc, char** argv) {
   if (const int status = parseCommandLine(argc, argv, cl, help); status != kDone) return status;
   if (help) return writeStandardOutput(kUsage);
 
+  if (isSettingsFile(cl.file)) return settingsFileCommand(cl);
+
   auto contents = std::make_unique<px::LidContents>();
   if (cl.command == "check") {
     std::string bytes, why;
     if (!readDataFile(cl.file, bytes, why)) return fileFault(cl.file, why);
     std::vector<std::string> faults;
-    std::string report;
-    if (px::decodeLid(bytes, *contents, faults)) {
-      report = cl.file + ": ok\n";
-    } else {
-      for (const std::string& f : faults) report += cl.file + ": " + f + "\n";
-    }
-    const int written = writeStandardOutput(report);
-    return faults.empty() ? written : kFileFault;
+    px::decodeLid(bytes, *contents, faults);
+    return checkReport(cl.file, faults);
   }
 
   if (!loadDataFile(cl.file, *contents)) return kFileFault;

@@ -51,14 +51,6 @@ std::string withPointOrExponent(std::string text) {
 
 namespace {
 
-// A text field of the file (date, time) as printable ASCII, without its trailing blanks.
-std::string printable(std::string_view field) {
-  std::string out;
-  for (char c : field) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // The label as drawn, its blanks trimmed, with the PC character set's phi (EDh) in UTF-8.
 std::string drawnLabel(int q) {
   const std::string_view label = labelOf(q).substr(0, static_cast<size_t>(labelLength(q)));
@@ -91,12 +83,6 @@ std::string volts(int counts) {
   return text;
 }
 
-std::string line(const std::string& name, const std::string& value) {
-  std::string out = name;
-  out.resize(kFieldWidth, ' ');
-  return out + value;
-}
-
 std::string rampLine(const RampBlock& r, size_t channel) {
   std::string state = r.rampOff[channel] == 1      ? "off"
                       : r.rampActive[channel] == 1 ? "active"
@@ -114,6 +100,19 @@ std::string slotText(const TraceStore& t, size_t slot) {
 }
 
 }  // namespace
+
+std::string printableField(std::string_view field) {
+  std::string out;
+  for (char c : field) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string infoLine(const std::string& name, const std::string& value) {
+  std::string out = name;
+  out.resize(std::max<size_t>(kFieldWidth, name.size() + 1), ' ');
+  return out + value;
+}
 
 std::string lidColumnName(int q) {
   if (q >= kPortX1 && q <= kPortX6) return "X" + std::to_string(q - kPortX1 + 1) + "_V";
@@ -147,29 +146,29 @@ std::string lidQuantityText(int q) {
 std::vector<std::string> lidInfoLines(const LidContents& c) {
   const TraceStore& t = c.store;
   std::vector<std::string> lines;
-  lines.push_back(line("saved", printable(c.date) + " " + printable(c.time)));
-  lines.push_back(line("samples", std::to_string(t.pointCount()) + " of " +
-                                      std::to_string(TraceStore::kCapacity) +
-                                      (t.memoryFull == 1 ? ", memory full" : "")));
+  lines.push_back(infoLine("saved", printableField(c.date) + " " + printableField(c.time)));
+  lines.push_back(infoLine("samples", std::to_string(t.pointCount()) + " of " +
+                                          std::to_string(TraceStore::kCapacity) +
+                                          (t.memoryFull == 1 ? ", memory full" : "")));
   for (size_t k = 1; k <= 3; ++k) {
-    lines.push_back(line("trace " + std::to_string(k),
-                         lidQuantityText(t.quantity[k]) + (t.shown[k] == 1 ? "; shown" : "")));
+    lines.push_back(infoLine("trace " + std::to_string(k),
+                             lidQuantityText(t.quantity[k]) + (t.shown[k] == 1 ? "; shown" : "")));
   }
-  lines.push_back(line("slots", slotText(t, 1) + ", " + slotText(t, 2) + " (" +
-                                    std::to_string(t.shownCount) + " shown)"));
-  lines.push_back(line("sampling", "every " + std::to_string(t.ticksPerSample) + " ticks (" +
-                                       seconds(t.ticksPerSample) + "), rate choice " +
-                                       std::to_string(t.rateIndex)));
-  lines.push_back(line(
+  lines.push_back(infoLine("slots", slotText(t, 1) + ", " + slotText(t, 2) + " (" +
+                                        std::to_string(t.shownCount) + " shown)"));
+  lines.push_back(infoLine("sampling", "every " + std::to_string(t.ticksPerSample) + " ticks (" +
+                                           seconds(t.ticksPerSample) + "), rate choice " +
+                                           std::to_string(t.rateIndex)));
+  lines.push_back(infoLine(
       "window", "ticks " + std::to_string(t.windowStart) + " to " + std::to_string(t.windowEnd) +
                     " (" + std::to_string(t.windowLength) + " long, " + seconds(t.windowLength) +
                     "), window choice " + std::to_string(t.windowIndex)));
-  lines.push_back(line("scan clock", std::to_string(t.elapsedTicks) + " ticks (" +
-                                         seconds(t.elapsedTicks) + ")" +
-                                         (t.freshClock == 1 ? ", reset" : "")));
-  lines.push_back(line("X5 ramp", rampLine(t.rampBlock, 1)));
-  lines.push_back(line("X6 ramp", rampLine(t.rampBlock, 2)));
-  lines.push_back(line("poll divider", std::to_string(c.pollDivider)));
+  lines.push_back(infoLine("scan clock", std::to_string(t.elapsedTicks) + " ticks (" +
+                                             seconds(t.elapsedTicks) + ")" +
+                                             (t.freshClock == 1 ? ", reset" : "")));
+  lines.push_back(infoLine("X5 ramp", rampLine(t.rampBlock, 1)));
+  lines.push_back(infoLine("X6 ramp", rampLine(t.rampBlock, 2)));
+  lines.push_back(infoLine("poll divider", std::to_string(c.pollDivider)));
   return lines;
 }
 

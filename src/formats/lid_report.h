@@ -18,11 +18,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/lid_file.h"
 
 namespace px {
+
+// One line of an info listing: the name padded to 13 characters (and one blank at least),
+// then the value.
+std::string infoLine(const std::string& name, const std::string& value);
+
+// A text field of a file (a date, a time) as printable ASCII ("?" for anything else),
+// without its trailing blanks.
+std::string printableField(std::string_view field);
 
 // The CSV column name of quantity code q (ASCII letters, digits and "_"); "" for an empty
 // trace.
