@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 namespace {
 

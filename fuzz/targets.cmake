@@ -9,7 +9,7 @@ set(px_fuzz_targets
 set(px_fuzz_libraries_config_file px_formats)
 set(px_fuzz_libraries_lid_file px_files)
 set(px_fuzz_libraries_lia_file px_lockin)
-set(px_fuzz_libraries_formatted_io px_runtime)
+set(px_fuzz_libraries_formatted_io px_numeric_io)
 set(px_fuzz_libraries_script px_platform)
 set(px_fuzz_libraries_sim_line px_sim px_link)
 set(px_fuzz_libraries_serial_reply px_link)

@@ -6,7 +6,7 @@
 //   /tmp/formatted_io_cases > tests/data/formatted_io_cases.txt
 // (from the top folder of the repository) and is kept in the tree, so this test does not need
 // gfortran.
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 #include <gtest/gtest.h>
 

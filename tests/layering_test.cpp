@@ -46,7 +46,7 @@ std::string joined(const std::set<std::string>& names) {
 }
 
 // Every include of the tree under root that breaks the table, one line each:
-// "link/lockin_link.cpp:12: #include "app/main_menu.h": link may use core, platform, runtime
+// "link/lockin_link.cpp:12: #include "app/main_menu.h": link may use core, platform, numeric_io
 // (and itself), not app".
 std::vector<std::string> layerViolations(const fs::path& root, const LayerTable& table) {
   static const std::regex kQuoted(R"(^\s*#\s*include\s*"([A-Za-z0-9_]+)/[^"]*")");

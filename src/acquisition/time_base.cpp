@@ -13,7 +13,7 @@
 #include "core/scan_flags.h"
 #include "display/time_window.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 

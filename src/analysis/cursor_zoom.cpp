@@ -30,7 +30,7 @@
 #include "display/axes.h"
 #include "display/live_plot.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"

@@ -19,7 +19,7 @@
 #include "core/scan_flags.h"
 #include "display/xy_plot.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 

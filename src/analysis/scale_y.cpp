@@ -31,7 +31,7 @@
 #include "display/live_plot.h"
 #include "link/lockin_queries.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"

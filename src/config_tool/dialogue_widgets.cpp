@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/blinking_cursor.h"
 
 namespace px {

@@ -22,7 +22,7 @@
 #include "dac/dac_ramp.h"
 #include "link/lockin_link.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"

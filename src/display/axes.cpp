@@ -26,7 +26,7 @@
 #include "core/trace_store.h"
 #include "core/units.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 
 namespace px {

@@ -22,7 +22,7 @@
 #include "core/units.h"
 #include "display/axes.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 #include "ui/screen_helpers.h"
 
 namespace px {

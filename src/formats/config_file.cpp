@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 namespace px {
 

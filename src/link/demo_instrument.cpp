@@ -7,7 +7,7 @@
 
 #include "core/program.h"
 #include "core/scan_flags.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 namespace px {
 

@@ -10,7 +10,7 @@
 #include "core/scan_flags.h"
 #include "link/transport.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 namespace px {
 

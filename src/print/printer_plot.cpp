@@ -46,7 +46,7 @@
 #include "core/units.h"
 #include "display/axes.h"
 #include "platform/platform.h"
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 namespace px {
 

@@ -1,5 +1,5 @@
 // Parser for format texts: "(4i5,a1)" becomes a list of edit descriptors.
-#include "runtime/format_text.h"
+#include "numeric_io/format_text.h"
 
 #include <cctype>
 

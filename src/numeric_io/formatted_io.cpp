@@ -1,13 +1,13 @@
 // Runs a parsed format over an output list or an input record: repeat counts, groups, the
 // scale factor and blank mode that hold until changed, the end of output at the first data
 // descriptor without an item, and the return to the last group when items are left over.
-#include "runtime/formatted_io.h"
+#include "numeric_io/formatted_io.h"
 
 #include <algorithm>
 
-#include "runtime/format_text.h"
-#include "runtime/numeric_input.h"
-#include "runtime/numeric_output.h"
+#include "numeric_io/format_text.h"
+#include "numeric_io/numeric_input.h"
+#include "numeric_io/numeric_output.h"
 
 namespace px {
 namespace {

@@ -1,5 +1,5 @@
 // Output editing of integers, single-precision reals and texts into fixed-width fields.
-#include "runtime/numeric_output.h"
+#include "numeric_io/numeric_output.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Reading integer and real fields the way the Fortran run time does, quirks included: a field
 // of blanks is 0, a real field of only a sign is +0, "1.25+3" and "1.25D3" carry exponents,
 // "Inf" and "NaN" are accepted, and a real too large for a float reads as an infinity.
-#include "runtime/numeric_input.h"
+#include "numeric_io/numeric_input.h"
 
 #include <cctype>
 #include <cmath>
