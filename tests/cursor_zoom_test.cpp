@@ -250,18 +250,21 @@ TEST(ZoomTranslate, EachKeyMovesOneEndOrBothByAFifthOfTheSpan) {
   }
 }
 
-TEST(ZoomTranslate, TheTimeAxisNeverStartsBelowZero) {
-  TestScreen s(testing::kMorning, testing::kHercules);
-  s.p.screen.displayFormat = 2;
-  s.p.scan.firstOperand = 0;
-  AnalysisState& a = s.p.analysis;
-  a.x = {0.5f, 10.5f, 10, false};
-  for (const char* key : {"Alt+6", "Right", "Alt+6", "Right", "Right", "Alt+6"}) {
-    zoomTranslateKey(s.p, pollByte(testing::key(key)));
-    EXPECT_GE(a.x.low, 0) << key;
-    EXPECT_FLOAT_EQ(a.x.span, a.x.high - a.x.low) << key;
+TEST(ZoomTranslate, TheTimeAxisNeverStartsBelowZeroLinearOrLogarithmic) {
+  for (bool log : {false, true}) {
+    SCOPED_TRACE(log ? "logarithmic" : "linear");
+    TestScreen s(testing::kMorning, testing::kHercules);
+    s.p.screen.displayFormat = 2;
+    s.p.scan.firstOperand = 0;
+    AnalysisState& a = s.p.analysis;
+    a.x = {0.5f, 10.5f, 10, log};
+    for (const char* key : {"Alt+6", "Right", "Alt+6", "Right", "Right", "Alt+6"}) {
+      zoomTranslateKey(s.p, pollByte(testing::key(key)));
+      EXPECT_GE(a.x.low, 0) << key;
+      EXPECT_FLOAT_EQ(a.x.span, a.x.high - a.x.low) << key;
+    }
+    EXPECT_EQ(a.x.low, 0);
   }
-  EXPECT_EQ(a.x.low, 0);
 }
 
 TEST(ZoomTranslate, ZoomingInStopsAtAMillionthOfTheLowEnd) {

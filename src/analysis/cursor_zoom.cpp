@@ -9,9 +9,9 @@
 //  - A changed value: the marker is taken off, the point's old dot is erased where the live
 //    plot drew it, the new value is plotted and the marker drawn again. The memory counts as
 //    changed only when the value really is another.
-//  - Zoom and translate keep the low end of a linear time axis at 0 or above (on a
-//    logarithmic axis a low end below 0 is a time below one second). A step that would give a
-//    window that is not finite or not wider than 0 beeps and changes nothing.
+//  - Zoom and translate keep the low end of a time axis at 0 or above, linear or logarithmic.
+//    A step that would give a window that is not finite or not wider than 0 beeps and changes
+//    nothing.
 //  - Autoscale leaves out values that are not finite (a lost or overflowed reading) and
 //    beeps when none is left, or when the spread is beyond single precision.
 #include "analysis/cursor_zoom.h"
@@ -138,7 +138,7 @@ void zoomTranslate(Program& p, int axisNumber, int direction, bool zoom) {
   XyAxis& axis = axisNumber == 1 ? p.analysis.x : p.analysis.y;
   const float delta = static_cast<float>(direction) * std::fabs(0.2f * axis.span);
   float low = axis.low + delta;
-  if (axisNumber == 1 && p.scan.firstOperand == 0 && !axis.log) low = std::max(low, 0.0f);
+  if (axisNumber == 1 && p.scan.firstOperand == 0) low = std::max(low, 0.0f);
   float high = zoom ? axis.high - delta : axis.high + delta;
   float span = high - low;
   if (1.0e-6f * low > span) {
