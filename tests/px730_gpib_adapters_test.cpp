@@ -87,9 +87,9 @@ struct Bench {
   }
   testing::RunResult run(const std::string& script, int timeoutSeconds = 90) const {
     folder.write("run.script", script);
-    return testing::runProgram(
-        "px730", {"--script", "run.script", "--clock", "real", "--log", "run.log"}, folder.path(),
-        "env " + shellEnv(), timeoutSeconds);
+    return testing::runProgram("px730",
+                               {"--script", "run.script", "--clock", "real", "--log", "run.log"},
+                               folder.path(), "env " + shellEnv(), timeoutSeconds);
   }
 
   Adapter adapter;
@@ -138,8 +138,7 @@ void expectTheAdapterSawTheFramedCommands(const Bench& bench, const std::vector<
     std::vector<std::string> controller;
     for (const auto& e : testing::readLogEvents(bench.folder / "sim.log")) {
       if (e.text.starts_with("controller ")) controller.push_back(e.text.substr(11));
-      if (e.text.starts_with("received \""))
-        got.push_back(e.text.substr(10, e.text.size() - 11));
+      if (e.text.starts_with("received \"")) got.push_back(e.text.substr(10, e.text.size() - 11));
     }
     const std::vector<std::string> setUp = {
         "\"++ver\"",   "\"++mode 1\"", "\"++addr 7\"",       "\"++auto 0\"",
@@ -158,9 +157,9 @@ class Px730GpibAdapter : public ::testing::TestWithParam<Case> {};
 TEST_P(Px730GpibAdapter, GreetsAndScansThreeQuantitiesAtTheFastestRateWithEveryTickSampled) {
   TempFolder folder("px730_adapter_fast");
   folder.write("PX730.CFG", GetParam().config + kColours);
-  const Bench bench(folder, GetParam().adapter,
-                    {"--pace", "--x1", "2.5", "--frequency", "1234.5", "--amplitude", "1e-3",
-                     "--phase", "60"});
+  const Bench bench(
+      folder, GetParam().adapter,
+      {"--pace", "--x1", "2.5", "--frequency", "1234.5", "--amplitude", "1e-3", "--phase", "60"});
   ASSERT_TRUE(bench.ready()) << "la320sim must be built beside px730";
   const testing::RunResult r = bench.run(testing::fastScanScript(10));
   ASSERT_EQ(r.status, 0) << r.output;
@@ -180,11 +179,11 @@ TEST_P(Px730GpibAdapter, AMagnitudeAndPhaseScanMatchesTheSignal) {
   const Bench bench(folder, GetParam().adapter, {"--amplitude", "2e-3", "--phase", "40"});
   ASSERT_TRUE(bench.ready());
   // Select Y: magnitude into trace 1, phase into trace 2; Run, <CR> for the box that says the
-  // interval was raised for the settling time.
-  const testing::RunResult r =
-      bench.run("wait 3.5\nkey F3\nkey Right x2\nkey Up\nkey Left x2\nkey Up\nkey Right\n"
-                "key Up\nkey Enter\nwait 0.5\nkey F1\nwait 1.5\nkey Enter\nwait 7\nkey F1\n"
-                "wait 1\n");
+  // interval was raised for the settling time (to 100 ticks: two samples in 12 s).
+  const testing::RunResult r = bench.run(
+      "wait 3.5\nkey F3\nkey Right x2\nkey Up\nkey Left x2\nkey Up\nkey Right\n"
+      "key Up\nkey Enter\nwait 0.5\nkey F1\nwait 1.5\nkey Enter\nwait 12\nkey F1\n"
+      "wait 1\n");
   ASSERT_EQ(r.status, 0) << r.output;
   const auto samples = testing::loggedSamples(testing::readLogEvents(folder / "run.log"));
   ASSERT_GE(samples.size(), 2u) << folder.read("run.log");
@@ -254,8 +253,9 @@ TEST(Px730GpibAdapterMissing, WhatIsNotThereEndsTheRunBeforeTheWindowWithWhatAnd
       {"PX730_GPIB=plus:" + plain.setting(),
        "GPIB through the \"++\" controller on " + plain.setting() +
            ": the controller does not answer ++ver within 2 s"},
-      {"PX730_GPIB=gpib0", "PX730_GPIB=gpib0: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
-                           "plus:tcp:HOST:PORT"},
+      {"PX730_GPIB=gpib0",
+       "PX730_GPIB=gpib0: not emulated, linux-gpib[:BOARD], plus:DEVICE or "
+       "plus:tcp:HOST:PORT"},
   };
   for (const Missing& c : cases) {
     SCOPED_TRACE(c.env);
