@@ -371,22 +371,20 @@ TEST(Calculator, F4RedrawsTheArraysAxisAndStartsAgainFromTheFirstFunction) {
 
 // --- the non-positive values on a logarithmic axis -----------------------------------------------
 
-TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinear) {
+TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinearWithoutAMessage) {
   struct Case {
     const char* what;
     int xArray;
     std::vector<std::string> keys;  // from the first question
     bool xLog, yLog;                // the axes afterwards
-    bool message;
   } cases[] = {
-      {"Y made negative", 0, {"Right", "Enter", "1", "0", "Enter"}, true, false, true},
-      {"Y made zero", 0, {"Right", "Right", "Enter", "0", "Enter"}, true, false, true},
-      {"Y kept positive", 0, {"Enter", "1", "Enter"}, true, true, false},
+      {"Y made negative", 0, {"Right", "Enter", "1", "0", "Enter"}, true, false},
+      {"Y made zero", 0, {"Right", "Right", "Enter", "0", "Enter"}, true, false},
+      {"Y kept positive", 0, {"Enter", "1", "Enter"}, true, true},
       {"X made negative",
        2,
        {"Left", "Enter", "Right", "Right", "Enter", "-", "1", "Enter"},
        false,
-       true,
        true},
   };
   for (const Case& c : cases) {
@@ -394,16 +392,17 @@ TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinear) {
     Rig r({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     r.xyDisplay(1, 5, c.xArray);
     r.p.analysis.x.log = r.p.analysis.y.log = true;
+    // The axis is linear before the set-up runs again: no message box.
     bool message = false;
     KeySchedule k(r.s);
     for (const std::string& key : c.keys) k.key(key, 2);
-    k.wait(4).then(
-        [&] { message = static_cast<bool>(testing::showsMessage(r.s, msg::kChangingToLinear)); });
-    if (c.message) k.key("Enter");
+    k.wait(4).then([&] {
+      for (int n = 1; n <= 15; ++n) message = message || testing::showsMessage(r.s, n);
+    });
     if (c.xArray != 0) k.key("Enter");  // "Process:" once more
     k.key("Esc");
     calculator(r.p);
-    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(message);
     EXPECT_EQ(r.p.analysis.x.log, c.xLog);
     EXPECT_EQ(r.p.analysis.y.log, c.yLog);
   }

@@ -22,9 +22,9 @@ using testing::TestScreen;
 
 constexpr int kLit = 1;
 
-// A memory of 1000 points 2 ticks apart, trace 1 only, the window 0..2000 holding them all,
-// on the 720 x 348 screen with nothing drawn: the marker's dots are the only pixels of the
-// plot interior.
+// A memory of 1000 points 2 ticks apart, trace 1 only, the window 0..2495 (window 5 of this
+// layout) holding them all, on the 720 x 348 screen with nothing drawn: the marker's dots are the
+// only pixels of the plot interior.
 struct CursorRun : TestScreen {
   CursorRun() : TestScreen(testing::kMorning, testing::kHercules) {
     TraceStore& t = p.store;
@@ -36,12 +36,11 @@ struct CursorRun : TestScreen {
       t.trace[1][i] = 0.001f * static_cast<float>(i % 17) - 0.008f;
     }
     t.windowStart = 0;
-    t.windowEnd = t.windowLength = 2000;
+    t.windowEnd = t.windowLength = 2495;
     t.firstShown = 1;
     t.lastShown = 1000;
-    t.windowIndex = 5;  // 4 ticks a column: the live plot draws the window over 500 columns
+    t.windowIndex = 5;  // 4 ticks a column: the live plot draws the points over 500 columns
     t.shown[1] = 0;     // no dots: only the marker
-    p.screen.plotXOrigin = 48;
   }
   // The screen column of the marker, or -1 when no column of the plot holds dots.
   int markerColumn() const {
@@ -54,20 +53,19 @@ struct CursorRun : TestScreen {
     }
     return found;
   }
-  // The column of point i's dot, where the marker must stand: 4 ticks a column from the
-  // plot's origin.
+  // The marker's column over point i: the point's time spread over the window's 623 columns
+  // from column 48, multiplied first and truncated.
   int columnOf(int i) const {
     const TraceStore& t = p.store;
-    return p.screen.plotXOrigin + (t.sampleTicks[i] - t.windowStart) / 4;
+    return 48 + (t.sampleTicks[i] - t.windowStart) * 623 / t.windowLength;
   }
+  // The column of point i's dot: 4 ticks a column from the time axis's origin, column 48.
+  int dotColumnOf(int i) const { return 48 + (p.store.sampleTicks[i] - p.store.windowStart) / 4; }
 };
 
 TEST(Cursor, TheStepGrowsToTwentyWhileKeysComeQuicklyAndTheMarkerStaysOnTheShownPoints) {
-  // On the monochrome layout's plot origin and on the 640-pixel layouts' (43).
-  for (int origin : {48, 43}) {
-    SCOPED_TRACE(origin);
+  {
     CursorRun s;
-    s.p.screen.plotXOrigin = static_cast<int16_t>(origin);
     s.p.store.firstShown = 11;  // the window's points are 11 .. 990
     s.p.store.lastShown = 990;
     struct Press {
@@ -115,6 +113,7 @@ TEST(Cursor, TheStepGrowsToTwentyWhileKeysComeQuicklyAndTheMarkerStaysOnTheShown
     for (size_t n = 0; n < seen.size(); ++n) {
       EXPECT_EQ(seen[n], s.columnOf(expected[n]))
           << "after press " << n << " (" << presses[n].key << "), index " << expected[n];
+      EXPECT_NEAR(seen[n], s.dotColumnOf(expected[n]), 1) << "the marker stands on the dot";
     }
     EXPECT_EQ(*std::max_element(expected.begin(), expected.end()), 990);
     EXPECT_EQ(s.markerColumn(), -1) << "<Esc> takes the marker off";
@@ -251,18 +250,21 @@ TEST(ZoomTranslate, EachKeyMovesOneEndOrBothByAFifthOfTheSpan) {
   }
 }
 
-TEST(ZoomTranslate, TheTimeAxisNeverStartsBelowZero) {
-  TestScreen s(testing::kMorning, testing::kHercules);
-  s.p.screen.displayFormat = 2;
-  s.p.scan.firstOperand = 0;
-  AnalysisState& a = s.p.analysis;
-  a.x = {0.5f, 10.5f, 10, false};
-  for (const char* key : {"Alt+6", "Right", "Alt+6", "Right", "Right", "Alt+6"}) {
-    zoomTranslateKey(s.p, pollByte(testing::key(key)));
-    EXPECT_GE(a.x.low, 0) << key;
-    EXPECT_FLOAT_EQ(a.x.span, a.x.high - a.x.low) << key;
+TEST(ZoomTranslate, TheTimeAxisNeverStartsBelowZeroLinearOrLogarithmic) {
+  for (bool log : {false, true}) {
+    SCOPED_TRACE(log ? "logarithmic" : "linear");
+    TestScreen s(testing::kMorning, testing::kHercules);
+    s.p.screen.displayFormat = 2;
+    s.p.scan.firstOperand = 0;
+    AnalysisState& a = s.p.analysis;
+    a.x = {0.5f, 10.5f, 10, log};
+    for (const char* key : {"Alt+6", "Right", "Alt+6", "Right", "Right", "Alt+6"}) {
+      zoomTranslateKey(s.p, pollByte(testing::key(key)));
+      EXPECT_GE(a.x.low, 0) << key;
+      EXPECT_FLOAT_EQ(a.x.span, a.x.high - a.x.low) << key;
+    }
+    EXPECT_EQ(a.x.low, 0);
   }
-  EXPECT_EQ(a.x.low, 0);
 }
 
 TEST(ZoomTranslate, ZoomingInStopsAtAMillionthOfTheLowEnd) {

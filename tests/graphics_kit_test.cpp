@@ -225,6 +225,34 @@ TEST_F(Kit, HerculesDrawsInDevicePixels) {
   EXPECT_EQ(b.count, 2 * (626 + 171) - 4);
 }
 
+TEST_F(Kit, DrawingColumnIsTheFirstDrawingColumnOnOrPastADeviceColumn) {
+  // 640, 320 and 1280 device columns for the 720 of the drawing space, and 720 unmapped.
+  for (int code : {560, 4, 64, kHercules}) {
+    SCOPED_TRACE(code);
+    GraphicsKit k;
+    ASSERT_EQ(k.StartGraphics(-code), 0);
+    k.SetBackColor(0);
+    k.SetPenColor(15);
+    if (code != kHercules) k.SetVirtualRect(rect(0, 0, 719, 347));
+    const Framebuffer& f = k.framebuffer();
+    const int row = code == kHercules ? 100 : f.height * 100 / 348;
+    for (int d = 0; d < f.width; ++d) {
+      const int x = k.DrawingColumn(d);
+      EXPECT_GE(k.DeviceColumn(x), d) << "device column " << d;
+      EXPECT_LT(k.DeviceColumn(x - 1), d) << "device column " << d;
+      if (f.width > 720) continue;  // finer than the drawing space: not every column is hit
+      // Every device column is hit, and a dot drawn there lands on it.
+      EXPECT_EQ(k.DeviceColumn(x), d);
+      k.EraseRect(rect(0, 0, 719, 347));
+      k.DrawDot(x, 100);
+      int lit = -1;
+      for (int c = 0; c < f.width; ++c)
+        if (f.at(c, row) != 0) lit = c;
+      EXPECT_EQ(lit, d);
+    }
+  }
+}
+
 // --- clipping ---------------------------------------------------------------------------
 
 TEST_F(Kit, ClippingLimitsEveryKindOfDrawing) {

@@ -169,6 +169,9 @@ TEST(LinkLostDeathTest, InsideASettlingWaitTheQuadratureIsNeverSwitchedBack) {
     t.quantityTrace.fill(0);
     t.quantityTrace[kMagnitude] = 1;
     rig.p.scan.quadratureScan = 1;
+    // A rate long enough for the pair, and a window for it: Run asks nothing.
+    t.rateIndex = t.windowIndex = 7;
+    t.ticksPerSample = 100;
     rig.line.loseAt = "y3";  // the settling status never comes
     rig.line.loseAtRead = true;
     installTimerHooks(rig.p);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "display/axes.h"
 #include "display/status_area.h"
@@ -511,6 +512,120 @@ TEST(ToggleShown, AnEmptyTraceCannotBeSwitchedOn) {
   EXPECT_EQ(s.p.store.shownCount, 1);
   EXPECT_EQ(s.beeps(), 0);
   EXPECT_EQ(s.pixels(), screen);
+}
+
+// --- the time display on every layout --------------------------------------------------
+
+// The layouts the dots must follow the time axis on: the default 640 x 350, the 640 x 200
+// one and the 720 x 348 one. The window lengths are their column of the table (window 1, 2,
+// 5); the axis origin, the plot's column 48, is device column 48 x width / 720.
+struct Layout {
+  const char* name;
+  int adaptor;
+  int width;
+  int32_t windowTicks[3];
+};
+constexpr Layout kLayouts[] = {{"640x350", 560, 640, {138, 277, 2215}},
+                               {"640x200", 528, 640, {138, 277, 2215}},
+                               {"720x348", 8, 720, {155, 311, 2495}}};
+constexpr int kWindows[3] = {1, 2, 5};
+
+struct LayoutScreen : TestScreen {
+  LayoutScreen(const Layout& l, int w, int32_t length)
+      : TestScreen(testing::kMorning, l.adaptor), origin(48 * l.width / 720) {
+    TraceStore& t = p.store;
+    t.freshClock = 0;
+    t.windowIndex = static_cast<int16_t>(w);
+    t.windowLength = length;
+    t.windowStart = 0;
+    t.windowEnd = length;
+  }
+  void record(int32_t stamp, float v) {
+    TraceStore& t = p.store;
+    t.sampleTicks[t.nextIndex] = stamp;
+    t.trace[1][t.nextIndex] = v;
+    t.nextIndex += 1;
+  }
+  // The device pixels of the plot interior up to the column of the window's end (a sample
+  // just past it may stand in the interior's last columns after a scroll, and a redraw
+  // leaves it out).
+  std::vector<uint8_t> interior() const {
+    const Span r = device(kLeft, kTop, kRight, kBottom);
+    const int w = p.store.windowIndex;
+    const int32_t length = p.store.windowLength;
+    const int end = origin + (w <= 3 ? length << (3 - w) : length >> (w - 3));
+    std::vector<uint8_t> out;
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= std::min<int>(r.right, end); ++x) out.push_back(fb().at(x, y));
+    return out;
+  }
+  // The device columns of the interior that hold a dot.
+  std::vector<int> dotColumns() const {
+    const Span r = device(kLeft, kTop, kRight, kBottom);
+    std::vector<int> columns;
+    for (int x = r.left; x <= r.right; ++x) {
+      const Span column{x, r.top, x, r.bottom};
+      if (count(column, 0) < size(column)) columns.push_back(x);
+    }
+    return columns;
+  }
+  int origin;  // device column of t = windowStart
+};
+
+TEST(TimeToX, OnEveryLayoutTheShiftRuleCountsDeviceColumnsFromTheAxisOrigin) {
+  for (const Layout& l : kLayouts) {
+    for (int n = 0; n < 3; ++n) {
+      const int w = kWindows[n];
+      SCOPED_TRACE(::testing::Message() << l.name << " window " << w);
+      LayoutScreen s(l, w, l.windowTicks[n]);
+      s.p.store.windowStart = 1000;
+      for (int32_t dt : {0, 1, 7, 33, l.windowTicks[n] / 2, l.windowTicks[n] - 3}) {
+        s.p.store.nextIndex = 1;
+        s.record(1000 + dt, kHigh);
+        ClearPlot(s.p);
+        plotSample(s.p, 1);
+        // 2^(3-w) columns a tick; the long windows truncate.
+        const int columns = w <= 3 ? dt << (3 - w) : dt >> (w - 3);
+        EXPECT_EQ(s.dotColumns(), std::vector<int>{s.origin + columns}) << "dt " << dt;
+      }
+    }
+  }
+}
+
+TEST(PlotNewSample, OnEveryLayoutTheScrolledPlotIsTheRedrawnPlot) {
+  for (const Layout& l : kLayouts) {
+    for (int n = 0; n < 3; ++n) {
+      const int w = kWindows[n];
+      SCOPED_TRACE(::testing::Message() << l.name << " window " << w);
+      LayoutScreen s(l, w, l.windowTicks[n]);
+      // Three windows' worth of samples every 2 ticks, on rows all over the plot.
+      const int32_t last = 3 * l.windowTicks[n];
+      for (int32_t stamp = 2; stamp <= last; stamp += 2) {
+        s.record(stamp, 0.02f * std::sin(0.05f * static_cast<float>(stamp)));
+        while (s.p.store.plottedUpTo != s.p.store.nextIndex) plotNewSample(s.p);
+      }
+      ASSERT_GT(s.p.store.windowStart, 0) << "the plot has scrolled";
+      const std::vector<uint8_t> scrolled = s.interior();
+      findFirstShown(s.p);  // the scroll steps it two samples at a time
+      RedrawRange(s.p);
+      EXPECT_EQ(s.interior(), scrolled);
+
+      // The arrow keys move the picture by whole steps of the same columns.
+      TraceStore& t = s.p.store;
+      t.scanStopped = 1;
+      t.elapsedTicks = last;
+      for (int code : {kRightKey, kRightKey, kRightKey, kLeftKey}) {
+        const int32_t before = t.windowStart;
+        scrollKey(s.p, code);
+        ASSERT_NE(t.windowStart, before);
+        const std::vector<uint8_t> moved = s.interior();
+        findFirstShown(s.p);
+        findLastShown(s.p);
+        RedrawRange(s.p);
+        EXPECT_EQ(s.interior(), moved) << "after key " << code << ", window at " << t.windowStart;
+      }
+    }
+  }
 }
 
 }  // namespace

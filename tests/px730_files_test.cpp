@@ -241,9 +241,8 @@ TEST(Px730Files, AFullScanStoredWithF3IsTheFileTheLayoutGivesForTheLoggedSamples
 
 TEST(Px730Files, RecalledIntoAFreshProgramTheFileGivesTheSameScreenAndTheSameSamples) {
   Runs runs;
-  // On the 720 x 348 adaptor, whose plot scrolls by whole columns of the drawing space (on a
-  // mapped display the scrolled picture drifts from the computed columns): a 40 s scan that
-  // has scrolled the plot, stopped, looked at and saved.
+  // On the 720 x 348 adaptor: a 40 s scan that has scrolled the plot, stopped, looked at and
+  // saved.
   const RunResult first =
       runs.run("first",
                kPastTheNotice + "key F1\nwait 40\nkey F1\nwait 1\nshot before.png\n" +

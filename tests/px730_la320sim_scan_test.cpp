@@ -126,9 +126,10 @@ TEST(Px730AgainstLa320sim,
                       {"--pace", "--amplitude", "2e-3", "--phase", "40"});
   ASSERT_TRUE(sim.ready()) << "la320sim must be built beside px730";
   // Select Y: the output out of trace 1, magnitude into it, phase into trace 2. Run: the
-  // simulator's time constant (0.1 s) needs a settling wait of 19 ticks, longer than the
-  // 10 Hz interval, so the box comes up. F2 to F10 are typed with the <CR> that closes it
-  // (the main menu takes them) and again later (a settling wait takes them).
+  // simulator's time constant (0.1 s) needs a settling wait of 19 ticks, twice a sample,
+  // longer than the 10 Hz interval, so the box comes up (and the samples come 100 ticks apart). F2
+  // to F10 are typed with the <CR> that closes it (the main menu takes them) and again later (a
+  // settling wait takes them).
   std::string otherKeys;
   for (int f = 2; f <= 10; ++f) otherKeys += "key F" + std::to_string(f) + "\n";
   const std::string script = kPastTheTitle +
@@ -136,7 +137,7 @@ TEST(Px730AgainstLa320sim,
                              "key Up\nkey Enter\nwait 0.5\n"
                              "key F1\nwait 1.5\nshot box.png\nkey Enter\n" +
                              otherKeys + "wait 1\nshot keys.png\nwait 3\n" + otherKeys +
-                             "wait 5\nshot later.png\nkey F1\nwait 1\n"
+                             "wait 8\nshot later.png\nkey F1\nwait 1\n"
                              "key F5\nkey Enter\nwait 0.5\nshot rate.png\nkey Esc\nwait 0.5\n";
   const RunResult r = runPx730(folder, sim, script, 60);
   ASSERT_EQ(r.status, 0) << r.output;
@@ -193,8 +194,9 @@ TEST(Px730AgainstLa320sim,
   EXPECT_TRUE(
       sameRegion(picture(folder, "later.png"), menu, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom));
 
-  // After Stop, Scale X's rate step offers the raised rate: 1 Hz, the first interval (21
-  // ticks) longer than the settling wait of 19 ticks.
+  // After Stop, Scale X's rate step offers the raised rate: 0.2 Hz, the first interval (100
+  // ticks) that covers the pair, two settling waits of the instrument's report and the wait
+  // of 19 ticks each (2 x (19 + 19)) and a tick for each half's exchanges.
   const Picture rate = picture(folder, "rate.png");
   std::vector<int> matching;
   for (int i = 1; i <= 10; ++i) {
@@ -203,7 +205,7 @@ TEST(Px730AgainstLa320sim,
     if (sameRegion(rate, ref, shown, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom))
       matching.push_back(i);
   }
-  EXPECT_EQ(matching, std::vector<int>{5});
+  EXPECT_EQ(matching, std::vector<int>{7});
 }
 
 }  // namespace

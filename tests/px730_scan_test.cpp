@@ -96,8 +96,8 @@ TEST(Px730Scan, DemonstrationRunTakesEverySampleOnItsTickAndPlotsTheSine) {
   }
 
   // The sine in trace 1's colour over the whole width of the window (it has scrolled on past
-  // the right edge; on this layout the window's 277 ticks span 554 columns from column 43),
-  // and over many rows.
+  // the right edge; on this layout the window's 277 ticks span 554 device columns from the
+  // axis origin), and over many rows.
   const Picture shot = picture(folder, "run.png");
   int left = 10000, right = -1;
   std::set<int> rows;

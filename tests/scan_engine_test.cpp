@@ -326,7 +326,8 @@ TEST_F(ScanTest, MagnitudeAndPhaseComeFromOnePairOfReadingsPerSample) {
   p.lockin.tc1 = 3;  // 10 ms: a settling wait of 3 ticks
   p.lockin.tc2 = 1;
   p.lockin.phase = 10;
-  setRate(3);
+  setRate(5);  // 21 ticks: long enough for the pair
+  p.store.windowIndex = 5;
   instrument->inPhase = 3e-3f;
   instrument->quadrature = 4e-3f;
   instrument->settling = {"1", "1", "0"};
@@ -366,24 +367,32 @@ TEST_F(ScanTest, MagnitudeAndPhaseComeFromOnePairOfReadingsPerSample) {
 }
 
 struct SettlingKeys {
-  std::vector<const char*> keys;  // typed during the first settling wait
+  const char* name;
+  const char* after;              // the switch whose settling wait the keys come in
+  std::vector<const char*> keys;  // typed during that wait
   bool aborts;
+  std::vector<std::string> commands;  // of the first sample's measurement
 };
+
+void PrintTo(const SettlingKeys& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SettlingWait : public ScanTest, public ::testing::WithParamInterface<SettlingKeys> {};
 
-TEST_P(SettlingWait, F1StopsTheScanAndStillStoresTheSampleOtherKeysAreLost) {
+TEST_P(SettlingWait, F1StopsTheScanAndStoresNothingOfTheHalfMeasuredSampleOtherKeysAreLost) {
   const SettlingKeys& c = GetParam();
-  record({kMagnitude, kEmpty, kEmpty});
+  // The output (trace 3) is measured before the pair (trace 1).
+  record({kMagnitude, kEmpty, kOutput});
   p.lockin.tc1 = 5;  // 100 ms: 19 ticks
   p.lockin.tc2 = 1;
-  setRate(5);
-  p.store.windowIndex = 5;
+  setRate(7);  // 100 ticks: long enough for the pair
+  p.store.windowIndex = 7;
   instrument->inPhase = 3e-3f;
   instrument->quadrature = 4e-3f;
   bool typed = false;
   instrument->onCommand = [&](const std::string& command) {
-    if (command != "k19" || typed) return;
+    if (command != c.after || typed) return;
     typed = true;
     for (const char* k : c.keys) s.press(k);
   };
@@ -394,42 +403,53 @@ TEST_P(SettlingWait, F1StopsTheScanAndStillStoresTheSampleOtherKeysAreLost) {
   kit.SetTextMode(kTextXor);
   kit.SetDrawMode(kDrawXor);
   const GraphicsKit::State before = kit.saveState();
-  while (p.store.nextIndex < 2 && ticks() < 200) p.platform.idle();
+  while (p.store.nextIndex < 2 && p.store.scanStopped == 0 && ticks() < 400) p.platform.idle();
   const GraphicsKit::State after = kit.saveState();
   SetTextStyle(p, kStyleNormal);
   PenToForeground(p);
 
-  ASSERT_EQ(p.store.nextIndex, 2);
   EXPECT_TRUE(p.platform.keyBuffer().empty());
   EXPECT_EQ(after.pen, before.pen);
   EXPECT_EQ(after.textMode, before.textMode);
   EXPECT_EQ(after.drawMode, before.drawMode);
+  EXPECT_EQ(instrument->sampleCommands(p, 1, true), c.commands);
   if (c.aborts) {
     EXPECT_EQ(p.store.scanStopped, 1);
     EXPECT_EQ(p.scan.samplingEnabled, 0);
-    EXPECT_EQ(instrument->sampleCommands(p, 1, true),
-              (std::vector<std::string>{"q", "k19", "y3", "k20"}));
-    EXPECT_NEAR(p.store.trace[1][1], 3e-3, 1e-8) << "the in-phase reading alone";
+    EXPECT_EQ(p.store.nextIndex, 1) << "no sample of half-measured readings, for any trace";
+    EXPECT_TRUE(logEvents("sample").empty());
     EXPECT_EQ(beeps(), 2) << "Run, then the abort";
     // "Stop" is highlighted, drawn as the foreground draws it.
     TestScreen ref;
     DrawRunStop(ref.p, true);
     EXPECT_EQ(region(s, 384, 258, 464, 270), region(ref, 384, 258, 464, 270));
+
+    // Run again: the index is taken by a whole measurement.
+    instrument->onCommand = nullptr;
+    runStop(p);
+    while (p.store.nextIndex < 2 && ticks() < 800) p.platform.idle();
   } else {
     EXPECT_EQ(p.store.scanStopped, 0);
-    const std::vector<std::string> sent = instrument->sampleCommands(p, 1);
-    EXPECT_EQ(instrument->sampleCommands(p, 1, true),
-              (std::vector<std::string>{"q", "k19", "y3", "q", "k20", "y3"}));
-    EXPECT_NEAR(p.store.trace[1][1], 5e-3, 1e-8);
     // The wait goes on polling.
-    EXPECT_NE(sent[3], "q") << "a poll step inside the first wait";
+    EXPECT_NE(instrument->sampleCommands(p, 1)[4], "q") << "a poll step inside the first wait";
   }
+  ASSERT_EQ(p.store.nextIndex, 2);
+  EXPECT_NEAR(p.store.trace[1][1], 5e-3, 1e-8) << "the magnitude of both readings";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SettlingWait,
-                         ::testing::Values(SettlingKeys{{"a", "Left", "Enter"}, false},
-                                           SettlingKeys{{"F1"}, true},
-                                           SettlingKeys{{"x", "F1"}, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SettlingWait,
+    ::testing::Values(
+        SettlingKeys{"other keys",
+                     "k19",
+                     {"a", "Left", "Enter"},
+                     false,
+                     {"q", "q", "k19", "y3", "q", "k20", "y3"}},
+        // Half-way: the instrument's phase is put back.
+        SettlingKeys{"F1 after k19", "k19", {"F1"}, true, {"q", "q", "k19", "y3", "k20"}},
+        SettlingKeys{"F1 after a key", "k19", {"x", "F1"}, true, {"q", "q", "k19", "y3", "k20"}},
+        SettlingKeys{
+            "F1 after k20", "k20", {"F1"}, true, {"q", "q", "k19", "y3", "q", "k20", "y3"}}));
 
 // --- the status poll --------------------------------------------------------------------------
 
@@ -500,18 +520,31 @@ TEST_F(ScanTest, DuringAScanThePollComesEveryTwoTicksPerRecordedQuantity) {
 struct IntervalCase {
   int tc1, tc2;
   int settleTicks;
-  int rateIndex;  // after Run, from rate 2
 };
+
+// The rate a pair scan needs: an interval that covers the whole pair, two settling waits
+// each as long as the instrument's settling report (at most settleTicks) and the program's
+// wait of settleTicks, and a tick for each half's exchanges; the first of the table's
+// intervals that long, else the last.
+int pairRateIndex(int settleTicks) {
+  constexpr int kIntervals[11] = {0, 1, 2, 4, 10, 21, 45, 100, 200, 450, 2048};
+  const int needed = 2 * (settleTicks + settleTicks) + 2;
+  for (int i = 1; i <= 9; ++i) {
+    if (kIntervals[i] >= needed) return i;
+  }
+  return 10;
+}
 
 class IntervalCheck : public ScanTest, public ::testing::WithParamInterface<IntervalCase> {};
 
 TEST_P(IntervalCheck, RunRaisesTheRateToCoverTheSettlingWaitAndTheWindowFollows) {
   const IntervalCase& c = GetParam();
+  const int rateIndex = pairRateIndex(c.settleTicks);  // after Run, from rate 2
   record({kMagnitude, kEmpty, kEmpty});
   p.lockin.tc1 = static_cast<int16_t>(c.tc1);
   p.lockin.tc2 = static_cast<int16_t>(c.tc2);
   setRate(2);
-  const bool raised = c.rateIndex != 2;
+  const bool raised = rateIndex != 2;
   // Something under the box, to be seen again after it.
   DrawText(p, 210, 150, 20, "under the box here  ");
   const std::vector<uint8_t> under = messagePanel(s);
@@ -527,13 +560,13 @@ TEST_P(IntervalCheck, RunRaisesTheRateToCoverTheSettlingWaitAndTheWindowFollows)
   runStop(p);
 
   EXPECT_EQ(p.scan.settleTicks, c.settleTicks);
-  EXPECT_EQ(p.store.rateIndex, c.rateIndex);
-  EXPECT_EQ(p.store.ticksPerSample, rateTicks(c.rateIndex));
+  EXPECT_EQ(p.store.rateIndex, rateIndex);
+  EXPECT_EQ(p.store.ticksPerSample, rateTicks(rateIndex));
   EXPECT_EQ(p.scan.samplingEnabled, 0xFF);
   EXPECT_EQ(p.store.scanStopped, 0);
   if (raised) {
-    EXPECT_EQ(p.store.windowIndex, c.rateIndex);
-    EXPECT_EQ(p.store.windowLength, windowTicks(p, c.rateIndex));
+    EXPECT_EQ(p.store.windowIndex, rateIndex);
+    EXPECT_EQ(p.store.windowLength, windowTicks(p, rateIndex));
     EXPECT_EQ(samplesDuringBox, 1) << "no sample while the box is up";
     // The four lines, centred, on the panel; afterwards the screen under it is back.
     TestScreen ref;
@@ -554,12 +587,12 @@ TEST_P(IntervalCheck, RunRaisesTheRateToCoverTheSettlingWaitAndTheWindowFollows)
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeConstants, IntervalCheck,
-                         ::testing::Values(IntervalCase{1, 1, 1, 2},    // 1 ms: 2 ticks will do
-                                           IntervalCase{3, 1, 3, 3},    // 10 ms
-                                           IntervalCase{5, 1, 19, 5},   // 100 ms
-                                           IntervalCase{7, 1, 181, 8},  // 1 s
-                                           IntervalCase{5, 3, 199, 8},  // 0.1 s + 1 s
-                                           IntervalCase{11, 3, 18181, 10}));  // 100 s + 1 s
+                         ::testing::Values(IntervalCase{1, 1, 1},         // 1 ms
+                                           IntervalCase{3, 1, 3},         // 10 ms
+                                           IntervalCase{5, 1, 19},        // 100 ms
+                                           IntervalCase{7, 1, 181},       // 1 s
+                                           IntervalCase{5, 3, 199},       // 0.1 s + 1 s
+                                           IntervalCase{11, 3, 18181}));  // 100 s + 1 s
 
 TEST_F(ScanTest, RunWithARateTooSlowForTheWindowRescalesItWithMessageSix) {
   struct Case {

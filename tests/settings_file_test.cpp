@@ -60,12 +60,13 @@ std::string str(const std::array<char, N>& a) {
   return std::string(a.data(), N);
 }
 
-// A file session whose key schedule runs as the program's timer hooks, with the line to the
-// lock-in recorded: what went out, and whether the hooks were in as it went.
+// A file session whose key schedule runs on the BIOS ticks, with the program's timer hooks
+// counting their ticks and the line to the lock-in recorded: what went out, and whether the
+// hooks were in as it went.
 struct Session : FilesSession {
   Session() : line(p()) {
     p().link.transportSelector = selector::kCom1;
-    screen().scheduleAsTimerHooks();
+    screen().scheduleOnBiosTicks();
     line.onSend = [this](const std::string&) { hooksAtSend.push_back(p().scan.hooksInstalled); };
   }
   std::vector<std::string> sent() const { return line.commands(); }
@@ -279,7 +280,7 @@ TEST(SettingsSave, ASaveThatFailsShowsCannotOpenFileAndLeavesTheOldFileByteForBy
     EXPECT_EQ(filesIn(s.c.path()), before) << "no temporary file left behind";
     EXPECT_EQ(s.c.read(c.folderOfThatName ? "RUN1.lia/inside" : "RUN1.lia"), old);
     EXPECT_TRUE(showsChoice(s, keys.size() - 1)) << "the choice again after the message";
-    EXPECT_TRUE(s.p().scan.hooksInstalled);
+    EXPECT_FALSE(s.p().scan.hooksInstalled) << "out until the setup screen is left";
   }
 }
 
@@ -409,7 +410,21 @@ TEST_P(SettingsFailure, ShowsItsMessageGoesBackToTheChoiceAndSendsNothing) {
   std::vector<std::string> keys = c.keys;
   keys.insert(keys.end(), {"Enter", "Esc"});
   s.keys(keys);
+  // The program's ticks as the message's <CR> comes, and as <Esc> comes at the choice.
+  std::vector<int> programTicks;
+  for (size_t j : {keys.size() - 2, keys.size() - 1}) {
+    s.screen().when(3 + static_cast<int>(j) * FilesSession::kGap,
+                    [&] { programTicks.push_back(s.screen().programTicks); });
+  }
+  const int ticksBefore = s.screen().programTicks;
   EXPECT_EQ(SettingsFileMenu(s.p()), SettingsFileOutcome::kLeaveSetup);
+  // The timer hooks are out from the failed file work until the setup screen is left: no
+  // poll during the message or after it.
+  ASSERT_EQ(programTicks.size(), 2u);
+  EXPECT_GT(programTicks[0], ticksBefore) << "the hooks were in while the name was typed";
+  EXPECT_EQ(programTicks[1], programTicks[0]);
+  EXPECT_EQ(s.screen().programTicks, programTicks[0]);
+  EXPECT_FALSE(s.p().scan.hooksInstalled);
   EXPECT_EQ(s.messages, std::vector<int>{c.message});
   EXPECT_TRUE(s.sent().empty());
   EXPECT_TRUE(sameSettings(s.p().lockin, before));
@@ -472,6 +487,17 @@ TEST(SettingsFromTheSetupScreen, ARecallDrawsTheSetupScreenAgainAndASaveLeavesIt
   LockinSetup(t.p());  // leaves by itself after the two seconds
   EXPECT_TRUE(fs::exists(t.c / "RUN1.lia"));
   EXPECT_EQ(t.p().lockin.panelMode, 1);
+}
+
+TEST(SettingsFromTheSetupScreen, AfterAFailedRecallLeavingTheSetupScreenPutsTheHooksBack) {
+  Session s;
+  s.keys(testing::keyList({"F1", "F1", "SET9", "Enter", "Enter", "Esc"}));
+  LockinSetup(s.p());
+  EXPECT_EQ(s.messages, std::vector<int>{msg::kCannotFindFile});
+  EXPECT_TRUE(s.p().scan.hooksInstalled);
+  const int ticks = s.screen().programTicks;
+  s.p().platform.sleepFor(1.0);
+  EXPECT_GE(s.screen().programTicks, ticks + 17) << "the ticks come again";
 }
 
 // --- against the simulated instrument --------------------------------------------------------

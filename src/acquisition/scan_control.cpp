@@ -52,6 +52,14 @@ void showRescaleBox(Program& p) {
   kit.RestoreImage(kRescaleBox, under);
 }
 
+// The ticks one magnitude/phase sample may take: the pair settles twice (after "k19" and
+// after "k20"), and each settling wait is the time the instrument reports that it settles
+// (about ten time constants, as long as the program's own wait at most) followed by the
+// program's own wait of settleTicks; one tick more for each half's exchanges.
+int pairTicks(int settleTicks) {
+  return 2 * (2 * settleTicks + 1);
+}
+
 // The smallest rate choice 1..9 whose interval is at least minimumTicks, else 10.
 int rateCovering(int minimumTicks) {
   for (int i = 1; i <= 9; ++i) {
@@ -77,7 +85,7 @@ void checkSamplingInterval(Program& p) {
   s.settleTicks = settleTicksFor(p.lockin);
   if (t.scanStopped == 1 || s.quadratureScan == 0) return;
   stopSampling(p);
-  const int minimumTicks = s.settleTicks + 1;
+  const int minimumTicks = pairTicks(s.settleTicks);
   if (t.ticksPerSample >= minimumTicks) {
     checkDisplayWindow(p);
   } else {

@@ -46,8 +46,8 @@ float readValue(Program& p, std::string_view command) {
 }
 
 // The settling wait after quadrature is switched on or off. False when F1 ended it: the
-// scan is then stopped, the instrument's phase returned if it was half-way, and the pair
-// counts as measured with whatever the readings hold.
+// scan is then stopped and the instrument's phase returned if it was half-way; the readings
+// are half a measurement, and the sample is not stored.
 bool settle(Program& p) {
   ScanState& s = p.scan;
   do {
@@ -68,7 +68,6 @@ bool settle(Program& p) {
         s.pairHalfway = 0;
       }
       p.platform.Beep();
-      s.pairMeasured = 1;
       return false;
     }
     if (biosTicksSince(p.platform.biosTicks(), start) >= s.settleTicks) break;
@@ -80,34 +79,43 @@ bool settle(Program& p) {
 
 // The in-phase reading, quadrature on, the quadrature reading, quadrature off, each switch
 // followed by the settling wait; once per sample however many of the pair are recorded.
-void measurePair(Program& p) {
+// False when F1 ended a settling wait.
+bool measurePair(Program& p) {
   ScanState& s = p.scan;
-  if (s.pairMeasured) return;
+  if (s.pairMeasured) return true;
   s.inPhaseReading = readValue(p, kOutputCommand);
   SendCommand(p, kQuadratureOn);
   s.pairHalfway = 1;
-  if (!settle(p)) return;
+  if (!settle(p)) return false;
   s.quadratureReading = readValue(p, kOutputCommand);
   SendCommand(p, kQuadratureOff);
   s.pairHalfway = 0;
-  if (!settle(p)) return;
+  if (!settle(p)) return false;
   s.pairMeasured = 1;
+  return true;
 }
 
-float measure(Program& p, int code) {
+// The value of quantity code into value; false when F1 ended the pair's settling wait.
+bool measure(Program& p, int code, float& value) {
   ScanState& s = p.scan;
   if (code == kMagnitude || code == kPhase) {
     s.pairCode = static_cast<int16_t>(code);
-    measurePair(p);
+    if (!measurePair(p)) return false;
     const float x = s.inPhaseReading, y = s.quadratureReading;
-    if (code == kMagnitude) return std::sqrt(x * x + y * y);
-    return std::atan2(y, x) * kDegreesPerRadian + p.lockin.phase;
+    value = code == kMagnitude ? std::sqrt(x * x + y * y)
+                               : std::atan2(y, x) * kDegreesPerRadian + p.lockin.phase;
+    return true;
   }
-  if (code == kOutput) return readValue(p, kOutputCommand);
-  if (code == kFrequency) return readValue(p, kFrequencyCommand);
-  std::string port(kMeasureCommands.substr(0, 3));
-  port[1] = static_cast<char>('0' + (code - kPortX1 + 1));
-  return readValue(p, port);
+  if (code == kOutput) {
+    value = readValue(p, kOutputCommand);
+  } else if (code == kFrequency) {
+    value = readValue(p, kFrequencyCommand);
+  } else {
+    std::string port(kMeasureCommands.substr(0, 3));
+    port[1] = static_cast<char>('0' + (code - kPortX1 + 1));
+    value = readValue(p, port);
+  }
+  return true;
 }
 
 // "sample I TICKS V1 V2 V3", "-" for an empty trace.
@@ -140,6 +148,7 @@ void takeSample(Program& p) {
   }
   s.handlerBusy = 1;
   s.sampleMissed = 0;
+  bool complete = true;
   {
     // What the handler draws (the Run/Stop indicator at a ramp's end, the panel inside a
     // settling wait) it draws in the normal style on the whole screen; the foreground finds
@@ -150,17 +159,24 @@ void takeSample(Program& p) {
     for (size_t k = 3; k >= 1; --k) {
       const int code = t.quantity[k];
       if (code < 1 || code >= kEmpty) continue;
-      t.trace[k][i] = measure(p, code);
+      complete = measure(p, code, t.trace[k][i]);
       // A sample that fell due during a long measurement comes two ticks later.
       if (s.sampleMissed == 1) sampleSoon(p);
+      if (!complete) break;
     }
-    if (rampStep(p)) {
+    if (complete && rampStep(p)) {
       // A single ramp reached its stop voltage: the scan ends with it.
       stopScan(p);
       p.platform.Beep();
     }
   }
   s.pairMeasured = 0;
+  if (!complete) {
+    // F1 ended a settling wait: the readings are half a measurement. Nothing of this sample
+    // is stored, for any trace; the index is taken by the next sample.
+    s.handlerBusy = 0;
+    return;
+  }
   t.nextIndex = static_cast<int16_t>(i + 1);
   if (t.nextIndex == TraceStore::kCapacity + 1) {
     t.memoryFull = 1;

@@ -18,7 +18,6 @@
 #include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/memory_state.h"
-#include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/axes.h"
@@ -262,8 +261,8 @@ bool calculatorPass(Program& p) {
     RedrawRange(p);
     return true;
   }
-  // A logarithmic axis cannot show values at or below zero: it becomes linear and the X-Y
-  // display is set up again (ranges, sorting, plot).
+  // A logarithmic axis cannot show values at or below zero: it becomes linear before the X-Y
+  // display is set up again (ranges, sorting, plot), so the set-up finds nothing to refuse.
   bool toLinear = false;
   if (nonPositive) {
     XyAxis* axes[2] = {target.array == p.scan.firstOperand ? &p.analysis.x : nullptr,
@@ -276,7 +275,6 @@ bool calculatorPass(Program& p) {
     }
   }
   if (toLinear) {
-    ShowMessage(p, msg::kChangingToLinear);
     xySetUp(p);
   } else {
     xyRedraw(p);

@@ -3,14 +3,15 @@
 // Choices the layout leaves open, made here:
 //  - The cursor beeps and returns at once when the window shows no stored point.
 //  - The select prompt's line is erased with the hint's box, so the readouts stand alone.
-//  - The marker stands on the column where the live plot draws the point, on every layout
-//    and for every window (stretching the window over 623 columns would miss the dots).
+//  - The marker's column is the point's time spread over the window's 623 columns; the live
+//    plot draws its dots by the time axis on every layout, so the marker stands on them. It is
+//    kept inside the plot, and a window of no length puts it at the plot's left edge.
 //  - A changed value: the marker is taken off, the point's old dot is erased where the live
 //    plot drew it, the new value is plotted and the marker drawn again. The memory counts as
 //    changed only when the value really is another.
-//  - Zoom and translate keep the low end of a linear time axis at 0 or above (on a
-//    logarithmic axis a low end below 0 is a time below one second). A step that would give a
-//    window that is not finite or not wider than 0 beeps and changes nothing.
+//  - Zoom and translate keep the low end of a time axis at 0 or above, linear or logarithmic.
+//    A step that would give a window that is not finite or not wider than 0 beeps and changes
+//    nothing.
 //  - Autoscale leaves out values that are not finite (a lost or overflowed reading) and
 //    beeps when none is left, or when the spread is beyond single precision.
 #include "analysis/cursor_zoom.h"
@@ -48,11 +49,14 @@ size_t at(int k) {
 
 // --- the cursor ---------------------------------------------------------------------------
 
-// The marker's position (as the cursor line counts it, from column 48) over sample i: on its
-// dot, on every adaptor's layout, kept inside the plot's interior.
+// The marker's position over sample i, as the cursor line counts it from column 48:
+// c = ((sampleTicks(i) - windowStart) x 623) / windowLength, multiplied first and truncated.
 int markerColumn(const Program& p, int i) {
-  const Rect& r = p.screen.plotInterior;
-  return std::clamp(sampleColumn(p, i), static_cast<int>(r.left), static_cast<int>(r.right)) - 48;
+  constexpr int64_t kPlotSpan = 623;
+  const TraceStore& t = p.store;
+  if (t.windowLength <= 0) return 0;
+  const int64_t c = (int64_t{t.sampleTicks[i]} - t.windowStart) * kPlotSpan / t.windowLength;
+  return static_cast<int>(std::clamp<int64_t>(c, 0, kPlotSpan));
 }
 
 void drawReadouts(Program& p, int k, int i) {
@@ -134,7 +138,7 @@ void zoomTranslate(Program& p, int axisNumber, int direction, bool zoom) {
   XyAxis& axis = axisNumber == 1 ? p.analysis.x : p.analysis.y;
   const float delta = static_cast<float>(direction) * std::fabs(0.2f * axis.span);
   float low = axis.low + delta;
-  if (axisNumber == 1 && p.scan.firstOperand == 0 && !axis.log) low = std::max(low, 0.0f);
+  if (axisNumber == 1 && p.scan.firstOperand == 0) low = std::max(low, 0.0f);
   float high = zoom ? axis.high - delta : axis.high + delta;
   float span = high - low;
   if (1.0e-6f * low > span) {

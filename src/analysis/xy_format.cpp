@@ -30,6 +30,7 @@
 #include "core/units.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
+#include "display/status_area.h"
 #include "display/xy_plot.h"
 #include "platform/platform.h"
 #include "ui/blinking_cursor.h"
@@ -77,7 +78,7 @@ bool anyTraceHoldsData(const TraceStore& t) {
 }
 
 // The window put back and clipped to the stored samples; the samples drawn proportionally
-// over it when it moved (or when the plot was cleared meanwhile).
+// over it, under its own time axis, when it moved (or when the plot was cleared meanwhile).
 void showWindow(Program& p, const TimeWindow& entry, bool redraw) {
   TraceStore& t = p.store;
   putWindow(t, entry);
@@ -96,6 +97,9 @@ void showWindow(Program& p, const TimeWindow& entry, bool redraw) {
   if (!moved && !redraw) return;
   findFirstShown(p);
   findLastShown(p);
+  // The axis and the start time follow the window the samples are spread over.
+  drawTimeAxis(p);
+  DrawWindowTime(p);
   p.plot.timeMapping = kProportionalMapping;
   RedrawRange(p);
   p.plot.timeMapping = 1;

@@ -87,15 +87,15 @@ void InitGraphics(Program& p) {
   if (s.deviceCode != kMonochromeDevice) {
     GraphicsKit::SetRect(s.virtualScreen, 0, 0, 719, 347);
     kit.SetVirtualRect(s.virtualScreen);
-    s.plotXOrigin = 43;
-  } else {
-    s.plotXOrigin = 48;
   }
   kit.GetScreenRect(s.screenRect);
   GraphicsKit::SetRect(s.plotFrame, 47, 45, 672, 215);
   GraphicsKit::SetRect(s.plotInterior, 47, 45, 672, 215);
   GraphicsKit::PrepareRect(s.plotInterior);
   GraphicsKit::InsetRect(s.plotInterior, 1, 1);
+  // The time axis starts at the interior's first column: t = windowStart is its device column
+  // (48 on the 720 x 348 adaptor, 42 on a 640-wide one).
+  s.plotXOrigin = static_cast<int16_t>(kit.DeviceColumn(s.plotInterior.left));
   GraphicsKit::SetRect(s.lowerLeftBox, 0, 250, 360, 347);
   GraphicsKit::SetRect(s.lowerRightBox, 360, 250, 719, 347);
   GraphicsKit::SetRect(s.centreBox, 203, 103, 516, 197);

@@ -12,7 +12,7 @@ struct ScreenState {
   std::array<int16_t, 6> colorTable{0, 0, 15, 10, 11, 14};  // [1..5]
   int16_t deviceCode = 0;
   int16_t mouseCode = 0;
-  int16_t plotXOrigin = 43;   // 48 on the 720 x 348 monochrome adaptor (device 8)
+  int16_t plotXOrigin = 42;   // device column of t = windowStart: 48 on the 720 x 348 adaptor
   int16_t displayFormat = 1;  // 1 time display, 2 X-Y display, 3 while its X axis is drawn
   bool titleShowing = false;
   Rect screenRect{};

@@ -142,8 +142,12 @@ int timeToX(const Program& p, int32_t t) {
   const int w = windowIndexOf(p.store);
   // One column is 2^(w-3) ticks: shifted left for the short windows, right for the long.
   const int64_t columns = w <= 3 ? dt * (int64_t{1} << (3 - w)) : dt >> (w - 3);
-  const int64_t x = p.screen.plotXOrigin + columns;
-  return static_cast<int>(std::clamp<int64_t>(x, INT16_MIN, INT16_MAX));
+  // The columns are the device's (see TimeColumnsOnDevice), counted from the origin's device
+  // column; the dot is drawn at the drawing-space column that lands on that device column.
+  const int64_t device = p.screen.plotXOrigin + TimeColumnsOnDevice(p, columns);
+  const int d = static_cast<int>(std::clamp<int64_t>(device, INT16_MIN, INT16_MAX));
+  const int x = p.platform.kit().DrawingColumn(d);
+  return std::clamp(x, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX));
 }
 
 int traceToY(const Program& p, int k, float v) {

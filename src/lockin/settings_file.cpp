@@ -1,6 +1,7 @@
 // The settings files' menu under the setup screen's frame (x 361..718, y 299..346): the
-// choice of recall or save, the name entry, the file work with the timer hooks out, and the
-// messages of every way it can fail. The record's bytes are formats/lia_file.cpp's.
+// choice of recall or save, the name entry, the file work with the timer hooks out (after a
+// failure until the setup screen is left), and the messages of every way it can fail. The
+// record's bytes are formats/lia_file.cpp's.
 #include "lockin/settings_file.h"
 
 #include <algorithm>
@@ -138,26 +139,32 @@ void sendRecord(Program& p, const LiaRecord& r) {
   }
 }
 
+// The timer hooks go out for the file work: no sample and no poll while the file is read or
+// written and the settings go out or come in. They go back in when the work is done; after a
+// failure they stay out, through the message and the menu, until the setup screen is left
+// (which puts them back).
+void hooksOutForFileWork(Program& p) {
+  if (p.scan.hooksInstalled) removeTimerHooks(p);
+}
+void fileWorkDone(Program& p) {
+  if (!p.scan.hooksInstalled) installTimerHooks(p);
+}
+
 Next recall(Program& p, const FileName& name) {
   LiaRecord record;
-  int message = kNoMessage;
-  {
-    // No sample and no poll while the file is read and the settings go out.
-    TimerHooksOut out(p);
-    message = readRecord(p, name, record);
-    if (message == kNoMessage) {
-      clearChoiceArea(p);
-      DrawText(p, 380, 315, "File               Saved on:");
-      DrawText(p, 425, 315, 14, name.field());
-      DrawText(p, 380, 330, 10, textOf(record.saveDate));
-      DrawText(p, 500, 330, 10, textOf(record.saveTime));
-      sendRecord(p, record);
-    }
-  }
+  hooksOutForFileWork(p);
+  const int message = readRecord(p, name, record);
   if (message != kNoMessage) {
     ShowMessage(p, message);
     return Next::kMenu;
   }
+  clearChoiceArea(p);
+  DrawText(p, 380, 315, "File               Saved on:");
+  DrawText(p, 425, 315, 14, name.field());
+  DrawText(p, 380, 330, 10, textOf(record.saveDate));
+  DrawText(p, 500, 330, 10, textOf(record.saveTime));
+  sendRecord(p, record);
+  fileWorkDone(p);
   // The panel draws every field again from the recalled settings.
   p.lockin.changed.fill(1);
   TimedPause(p, 3.0f);
@@ -211,15 +218,13 @@ int writeRecord(Program& p, const FileName& name) {
 }
 
 Next save(Program& p, const FileName& name) {
-  int message = kNoMessage;
-  {
-    TimerHooksOut out(p);
-    message = writeRecord(p, name);
-  }
+  hooksOutForFileWork(p);
+  const int message = writeRecord(p, name);
   if (message != kNoMessage) {
     ShowMessage(p, message);
     return Next::kMenu;
   }
+  fileWorkDone(p);
   clearChoiceArea(p);
   DrawText(p, 380, 317, "Saved File");
   SetTextStyle(p, kStyleHighlight);

@@ -196,6 +196,12 @@ int GraphicsKit::mapX(int x) const {
   return floorDiv((x - virtual_.left) * fb_.width, vw);
 }
 
+int GraphicsKit::DrawingColumn(int d) const {
+  if (!mapped_) return d;
+  int vw = virtual_.right - virtual_.left + 1;
+  return virtual_.left - floorDiv(-d * vw, fb_.width);  // the ceiling of d * vw / width
+}
+
 int GraphicsKit::mapY(int y) const {
   if (!mapped_) return y;
   int vh = virtual_.bottom - virtual_.top + 1;

@@ -65,6 +65,10 @@ class GraphicsKit {
   static void PrepareRect(Rect& r);
   static void InsetRect(Rect& r, int dx, int dy);
   void ClipTo(const Rect& r);
+  // The device column of drawing-space column x, and the first drawing-space column that
+  // lands on device column d: drawing at DrawingColumn(d) puts a dot on device column d.
+  int DeviceColumn(int x) const { return mapX(x); }
+  int DrawingColumn(int d) const;
 
   // --- colours and modes -----------------------------------------------------------
   void SetPenColor(int color);

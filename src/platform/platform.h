@@ -33,6 +33,7 @@ class Platform : public DeviceWaiter {
   ~Platform() override;
 
   GraphicsKit& kit() { return kit_; }
+  const GraphicsKit& kit() const { return kit_; }
   KeyBuffer& keyBuffer() { return keys_; }
   TickService& ticks() { return ticks_; }
   DosServices& dos() { return dos_; }

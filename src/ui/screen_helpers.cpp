@@ -108,12 +108,23 @@ void ClearPanelBox(Program& p) {
   kitOf(p).FrameRect(p.screen.lowerLeftBox);
 }
 
+int64_t TimeColumnsOnDevice(const Program& p, int64_t columns) {
+  if (p.screen.deviceCode == kMonochromeDevice) return columns;
+  constexpr int64_t kReferenceWidth = 640;
+  const int64_t product = columns * p.platform.kit().framebuffer().width;
+  const int64_t q = product / kReferenceWidth;
+  return product % kReferenceWidth < 0 ? q - 1 : q;  // rounded down, also before the origin
+}
+
 void ScrollPlot(Program& p, int n, int direction) {
   GraphicsKit& kit = kitOf(p);
   const Rect& interior = p.screen.plotInterior;
+  // The drawing-space distance that the kit turns into exactly that many device columns.
+  const int device = static_cast<int>(TimeColumnsOnDevice(p, 8 * int64_t{n}));
+  const int dx = kit.DrawingColumn(device) - kit.DrawingColumn(0);
   kit.BeginUpdate();
   kit.ClipTo(interior);
-  kit.ScrollRect(interior, direction < 0 ? -8 * n : 8 * n, 0);
+  kit.ScrollRect(interior, direction < 0 ? -dx : dx, 0);
   kit.ClipTo(p.screen.screenRect);
   EndScreenUpdate(p);
 }

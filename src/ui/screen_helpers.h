@@ -26,7 +26,13 @@ void ClearScreen(Program& p);
 void ClearPlot(Program& p);
 void ClearMenuBox(Program& p);
 void ClearPanelBox(Program& p);
+// Scrolls the plot interior by 8 n of the time display's columns (TimeColumnsOnDevice).
 void ScrollPlot(Program& p, int n, int direction);  // direction -1 left, +1 right
+// The time display counts its columns on the device: on the 720 x 348 adaptor a column is a
+// device column; every other layout takes the window lengths of a 640-column screen, so
+// there a column is one of a 640-column screen, here given in this adaptor's device columns
+// (the same count on every 640-wide adaptor).
+int64_t TimeColumnsOnDevice(const Program& p, int64_t columns);
 // The end of a BeginUpdate bracket, which the monochrome 720 x 348 adaptor does without.
 void EndScreenUpdate(Program& p);
 void SaveMessageArea(Program& p);

@@ -39,12 +39,38 @@ inline KeyStroke key(const char* name) {
   return k.value_or(KeyStroke{});
 }
 
+// The headless display, with a call on every pump of its events (the platform pumps them at
+// each yield, whether or not a tick handler is installed).
+class PumpedBackend : public Backend {
+ public:
+  PumpedBackend(std::unique_ptr<Backend> inner, std::function<void()> onPump)
+      : inner_(std::move(inner)), onPump_(std::move(onPump)) {}
+  bool open(const std::string& title, int width, int height, std::string& error) override {
+    return inner_->open(title, width, height, error);
+  }
+  void present(const Framebuffer& fb) override { inner_->present(fb); }
+  void pumpEvents(KeyBuffer& keys, bool& closeRequested) override {
+    inner_->pumpEvents(keys, closeRequested);
+    onPump_();
+  }
+  void waitEvents(double seconds) override { inner_->waitEvents(seconds); }
+  void tone(double hz, double seconds) override { inner_->tone(hz, seconds); }
+  void setTitle(const std::string& title) override { inner_->setTitle(title); }
+  void close() override { inner_->close(); }
+
+ private:
+  std::unique_ptr<Backend> inner_;
+  std::function<void()> onPump_;
+};
+
 class TestScreen {
  public:
   explicit TestScreen(CivilTime start = kMorning, int adaptor = kEga)
       : folder_("screen"),
         logPath_(folder_ / "run.log"),
-        platform("px730", "", makeVirtualClock(start), makeHeadlessBackend(), nullptr),
+        platform("px730", "", makeVirtualClock(start),
+                 std::make_unique<PumpedBackend>(makeHeadlessBackend(), [this] { onPump(); }),
+                 nullptr),
         p(platform) {
     std::string error;
     EXPECT_TRUE(platform.openLog(logPath_.string(), error)) << error;
@@ -77,6 +103,16 @@ class TestScreen {
     p.hooks.tickHandler = [this](Program&) { onTick(); };
     installTimerHooks(p);
   }
+  // Runs the schedule on the BIOS tick count instead, which always runs: keys come and the
+  // screen is looked at while the program has its timer hooks out. The program's own timer
+  // hooks count the ticks they get (programTicks).
+  void scheduleOnBiosTicks() {
+    p.hooks.tickHandler = [this](Program&) { ++programTicks; };
+    installTimerHooks(p);
+    lastBiosTick_ = platform.biosTicks();
+    onBiosTicks_ = true;
+  }
+  int programTicks = 0;
 
   // --- looking at the screen -------------------------------------------------------------
   const Framebuffer& fb() const { return kit_->framebuffer(); }
@@ -158,11 +194,25 @@ class TestScreen {
     }
   }
 
+  void onPump() {
+    if (!onBiosTicks_ || inPump_) return;
+    inPump_ = true;
+    const uint32_t now = platform.biosTicks();
+    while (lastBiosTick_ != now) {
+      lastBiosTick_ = (lastBiosTick_ + 1) & 0xFFFF;
+      onTick();
+    }
+    inPump_ = false;
+  }
+
   static constexpr int kGiveUpTicks = 2000;
   const GraphicsKit* kit_ = &platform.kit();
   std::map<int, std::vector<std::function<void()>>> schedule_;
   int ticks_ = 0;
   bool gaveUp_ = false;
+  bool onBiosTicks_ = false;
+  bool inPump_ = false;
+  uint32_t lastBiosTick_ = 0;
 };
 
 // Paints the whole screen in one colour, the pen back in the foreground colour after.

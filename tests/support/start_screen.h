@@ -1,6 +1,6 @@
 // The graphics started as PX730 starts them, on a headless PC: the adaptor, the colours of
 // the screen state's own table, the drawing space mapped onto the adaptor (all but the
-// monochrome one), the screen erased, the normal text style.
+// monochrome one) with the time axis's origin on it, the screen erased, the normal text style.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ inline bool startScreen(Program& p, int adaptor) {
   kit.SetDisplay(256);
   if (p.screen.deviceCode != 8) kit.SetVirtualRect(p.screen.virtualScreen);
   kit.GetScreenRect(p.screen.screenRect);
+  // The time axis's origin, the plot's column 48, on the device.
+  const int width = kit.framebuffer().width;
+  p.screen.plotXOrigin = static_cast<int16_t>(p.screen.deviceCode == 8 ? 48 : 48 * width / 720);
   kit.EraseRect(p.screen.screenRect);
   SetTextStyle(p, kStyleNormal);
   return true;
