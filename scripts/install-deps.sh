@@ -7,8 +7,8 @@ packages=(
   libsdl2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
-  xvfb xauth xfonts-base xdotool
-  desktop-file-utils man-db
+  xvfb xauth xfonts-base xdotool x11-utils
+  desktop-file-utils man-db clang-format
 )
 
 missing=()
