@@ -40,14 +40,25 @@ static void sleep_until(double t) {
   }
 }
 
+/* The line as PX730 sets it: raw, except that the line discipline gathers each reply up to
+ * its CR and wakes the reader once for it (canonical input with the CR as the end of a line
+ * and every editing character disabled). */
 static int open_line(const char* path) {
-  int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  int fd = open(path, O_RDWR | O_NOCTTY);
   if (fd < 0) return -1;
   struct termios tio;
   if (tcgetattr(fd, &tio) == 0) {
     cfmakeraw(&tio);
-    tio.c_cflag |= CSTOPB | CLOCAL | CREAD;
-    tio.c_cflag &= ~(PARENB | CRTSCTS);
+    tio.c_lflag |= ICANON;
+    const int disabled[] = {VEOF, VEOL2, VERASE, VKILL, VWERASE, VREPRINT, VLNEXT,
+                            VDISCARD, VINTR, VQUIT, VSUSP, VSTART, VSTOP};
+    for (size_t i = 0; i < sizeof disabled / sizeof disabled[0]; ++i) {
+      tio.c_cc[disabled[i]] = _POSIX_VDISABLE;
+    }
+    tio.c_cc[VEOL] = '\r';
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
+    tio.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
     cfsetispeed(&tio, B19200);
     cfsetospeed(&tio, B19200);
     tcsetattr(fd, TCSANOW, &tio);
@@ -67,10 +78,7 @@ static int send_command(int fd, const char* command) {
     ssize_t w = write(fd, wire + done, n - done);
     if (w > 0) {
       done += (size_t)w;
-    } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-      struct pollfd p = {fd, POLLOUT, 0};
-      if (poll(&p, 1, REPLY_TIMEOUT_MS) <= 0) return -1;
-    } else {
+    } else if (!(w < 0 && errno == EINTR)) {
       return -1;
     }
   }
@@ -79,14 +87,14 @@ static int send_command(int fd, const char* command) {
 
 /* Reads up to and including the CR; 0 when a whole reply came in time. */
 static int read_reply(int fd) {
-  char buffer[64];
+  char buffer[256];
   const double deadline = now_seconds() + REPLY_TIMEOUT_MS / 1000.0;
   for (;;) {
     struct pollfd p = {fd, POLLIN, 0};
-    int left = (int)((deadline - now_seconds()) * 1000) + 1;
+    const int left = (int)((deadline - now_seconds()) * 1000) + 1;
     if (left <= 0 || poll(&p, 1, left) <= 0) return -1;
-    ssize_t r = read(fd, buffer, sizeof buffer);
-    if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    const ssize_t r = read(fd, buffer, sizeof buffer);
+    if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return -1;
     if (memchr(buffer, '\r', (size_t)r) != NULL) return 0;
   }

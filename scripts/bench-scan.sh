@@ -199,11 +199,13 @@ lateness() {
     $2 == "sample" { samples++; next }
     $2 == "send" && samples >= 20 {
       t = sprintf("%." d "f", $1) + 0
-      k = int(t * 18.2065 + 1e-7)
+      # A stamp is rounded to the nearest step: one half a step before a tick is of that tick.
+      k = int((t + 0.5 / 10 ^ d) * 18.2065 + 1e-7)
       if (k != last) { print 1000 * (t - k / 18.2065); last = k }
     }' "$1" | sort -g | awk '{ v[NR] = $1 } END {
       if (NR == 0) { print "0 0"; exit }
-      printf "%.3f %.3f", v[int((NR + 1) / 2)], v[int(NR * 0.99) > 0 ? int(NR * 0.99) : 1] }'
+      p = int(NR * 0.99); if (p < 1) p = 1
+      printf "%.3f %.3f", v[int((NR + 1) / 2)], v[p] }'
 }
 missedTicks() {  # every tick of the scan has its sample: each stamp one tick after the last
   awk '$2 == "sample" { if (seen && $4 != last + 1) n += $4 - last - 1; last = $4; seen = 1 }
