@@ -23,6 +23,8 @@ constexpr double kTick = 1.0 / TickService::kTicksPerSecond;
 // What the platform did with its display.
 struct BackendRecord {
   int opens = 0, closes = 0, presents = 0;
+  std::vector<PixelRect> changed;  // the rectangles of the last present
+  int frameWidth = 0, frameHeight = 0;
   int openWidth = 0, openHeight = 0;
   std::string title;  // the title the window has now
   int titleSets = 0;  // titles given to an open window
@@ -45,7 +47,12 @@ class RecordingBackend final : public Backend {
     r_.openHeight = height;
     return true;
   }
-  void present(const Framebuffer&) override { ++r_.presents; }
+  void present(const Framebuffer& fb, const std::vector<PixelRect>& changed) override {
+    ++r_.presents;
+    r_.changed = changed;
+    r_.frameWidth = fb.width;
+    r_.frameHeight = fb.height;
+  }
   void pumpEvents(KeyBuffer&, bool& closeRequested) override { closeRequested = r_.requestClose; }
   void waitEvents(double) override {}
   void tone(double hz, double seconds) override {
@@ -247,25 +254,40 @@ TEST_F(PlatformTest, TheWindowOpensWithTheLatestTitleAndFollowsEachChange) {
 }
 
 TEST_F(PlatformTest, PresentsOnlyChangesAndAtMostAboutSixtyTimesASecond) {
+  // Given an open window on the virtual clock, when nothing changes then nothing is
+  // presented; when a rectangle changes at every yield while the clock moves on by a 600th
+  // of a second, then it is presented about 60 times a second of that clock, however fast
+  // the yields come, and each present carries only the changed rectangle.
   start("wait 100\n");
   platform->kit().StartGraphics(0);
   platform->yield();
   const int first = record.presents;
+  ASSERT_EQ(record.changed.size(), 1u);  // the window's first picture: the whole frame
+  EXPECT_EQ(record.changed[0].w, record.frameWidth);
+  EXPECT_EQ(record.changed[0].h, record.frameHeight);
   for (int i = 0; i < 20; ++i) platform->yield();
   EXPECT_EQ(record.presents, first);  // nothing changed
 
-  const auto t0 = std::chrono::steady_clock::now();
   Rect r;
-  GraphicsKit::SetRect(r, 10, 10, 50, 50);
+  GraphicsKit::SetRect(r, 10, 10, 50, 50);  // device pixels: the drawing space is not mapped
+  const double t0 = now();
   for (int i = 0; i < 2000; ++i) {
     platform->kit().SetPenColor(i % 2 ? 1 : 2);
     platform->kit().PaintRect(r);
     platform->yield();
+    for (int j = 0; j < 5; ++j) platform->yield();  // more yields at the same time: no present
+    platform->sleepFor(1.0 / 600);
   }
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_GE(record.presents, first + 1);
-  EXPECT_LE(record.presents - first, static_cast<int>(elapsed * 60) + 2);
+  const double elapsed = now() - t0;
+  ASSERT_NEAR(elapsed, 2000.0 / 600, 1e-6);
+  const int presents = record.presents - first;
+  EXPECT_GE(presents, static_cast<int>(elapsed * 60 * 0.9));
+  EXPECT_LE(presents, static_cast<int>(elapsed * 60) + 1);
+  ASSERT_EQ(record.changed.size(), 1u);
+  EXPECT_EQ(record.changed[0].x, 10);
+  EXPECT_EQ(record.changed[0].y, 10);
+  EXPECT_EQ(record.changed[0].w, 41);
+  EXPECT_EQ(record.changed[0].h, 41);
 }
 
 TEST_F(PlatformTest, WindowThatCannotOpenEndsTheProgram) {

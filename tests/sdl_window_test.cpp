@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/frame_changes.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/sdl_backend.h"
@@ -288,6 +287,11 @@ class PrivateDisplay {
   std::string name_;
 };
 
+// The whole frame as one changed rectangle.
+std::vector<PixelRect> whole(const Framebuffer& fb) {
+  return {PixelRect{0, 0, fb.width, fb.height}};
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -314,7 +318,7 @@ class BackendWindowTest : public WindowTest {
     fb.height = 350;
     fb.pixels.assign(640 * 350, 1);
     fb.palette[1] = 0x0000AA;
-    backend_->present(fb);
+    backend_->present(fb, whole(fb));
     window_ = findWindow(::getpid(), title_, 10);
     ASSERT_FALSE(window_.empty()) << "no window titled " << title_;
     settle();
@@ -512,13 +516,11 @@ bool windowSize(const std::string& window, int& w, int& h) {
 
 // The window as it should look: black bars, the frame scaled crisply into the 4:3 picture.
 std::vector<uint32_t> expectedWindow(const Framebuffer& fb, int w, int h) {
-  FrameChanges frame;
-  frame.take(fb);
   const PictureRect picture = fitPicture(w, h);
   PictureScaler scaler;
   scaler.configure(fb.width, fb.height, picture.w, picture.h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
-  scaler.draw(frame.pixels(), frame.palette().data(), PixelRect{0, 0, picture.w, picture.h},
+  scaler.draw(fb.pixels.data(), fb.palette.data(), PixelRect{0, 0, picture.w, picture.h},
               out.data() + static_cast<size_t>(picture.y) * w + picture.x, static_cast<size_t>(w));
   return out;
 }
@@ -559,13 +561,16 @@ TEST_F(BackendWindowTest, WindowShowsEachFrameAndFollowsAResize) {
   for (int y = 0; y < 350; ++y)
     for (int x = 0; x < 640; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x / 3 + y) % 16);
   for (uint32_t i = 0; i < 16; ++i) fb.palette[i] = (i * 0x4B1D3Fu) & 0xFFFFFF;
-  backend_->present(fb);
+  backend_->present(fb, whole(fb));
   for (int x : {5, 300, 301, 639}) fb.pixels[100 * 640 + x] = 15;
   for (int y = 300; y < 314; ++y)
     for (int x = 20; x < 80; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x ^ y) % 16);
   for (int y = 50; y < 250; ++y)
     for (int x = 100; x < 600; ++x) fb.pixels[y * 640 + x] = fb.pixels[y * 640 + x + 9];
-  backend_->present(fb);
+  // The changed rectangles as the kit reports them: only these are presented.
+  backend_->present(fb,
+                    {PixelRect{5, 100, 1, 1}, PixelRect{300, 100, 2, 1}, PixelRect{639, 100, 1, 1},
+                     PixelRect{20, 300, 60, 14}, PixelRect{100, 50, 500, 200}});
 
   for (const auto& size : {std::pair{0, 0}, std::pair{1100, 700}}) {
     if (size.first > 0) {

@@ -1,7 +1,7 @@
 // The --log file: one line per event, "12.345 key F3", "12.345 beep", "12.345 send \"b\"".
 // The number is program time in seconds with three decimals (six when the environment sets
-// PX730_LOG_MICROSECONDS=1, for measuring how late the tick's commands leave). Each line is flushed at once,
-// except the link's traffic (send and reply lines, many a second while a scan runs): those
+// PX730_LOG_MICROSECONDS=1, for measuring how late the tick's commands leave). Each line is flushed
+// at once, except the link's traffic (send and reply lines, many a second while a scan runs): those
 // go out with the next other line, when the program next waits for a key or the clock, or
 // after a fifth of a second at the latest.
 #pragma once

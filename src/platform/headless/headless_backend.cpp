@@ -11,7 +11,7 @@ namespace {
 class HeadlessBackend final : public Backend {
  public:
   bool open(const std::string&, int, int, std::string&) override { return true; }
-  void present(const Framebuffer&) override {}
+  void present(const Framebuffer&, const std::vector<PixelRect>&) override {}
   void pumpEvents(KeyBuffer&, bool&) override {}
   void waitEvents(double seconds) override {
     if (!(seconds > 0)) return;
