@@ -598,6 +598,66 @@ TEST_F(BackendWindowTest, WindowShowsEachFrameAndFollowsAResize) {
   }
 }
 
+TEST_F(BackendWindowTest, HiddenOrCoveredWindowPresentsNothingAndComesBackWithTheLatestPicture) {
+  // Given the window showing a frame, when it is unmapped (hidden) or fully covered by
+  // another window and the frame changes and is presented again and again, then nothing
+  // goes to the display; when it shows again, it holds the latest frame's picture.
+  struct Case {
+    const char* name;
+    bool cover;  // covered by a second window of the same size, or unmapped
+  };
+  for (const Case& c : {Case{"hidden", false}, Case{"covered", true}}) {
+    SCOPED_TRACE(c.name);
+    Framebuffer fb;
+    fb.width = 640;
+    fb.height = 350;
+    fb.pixels.assign(640 * 350, 2);
+    for (uint32_t i = 0; i < 16; ++i) fb.palette[i] = (i * 0x3C2A17u) & 0xFFFFFF;
+    backend_->present(fb, whole(fb));
+    settle();
+
+    std::unique_ptr<Backend> cover;
+    if (c.cover) {
+      cover = makeSdlBackend();
+      std::string error;
+      ASSERT_TRUE(cover->open(title_ + "COVER", 640, 350, error)) << error;
+      Framebuffer black;
+      black.width = 640;
+      black.height = 350;
+      black.pixels.assign(640 * 350, 0);
+      cover->present(black, whole(black));
+    } else {
+      ASSERT_EQ(std::system(("timeout 10 xdotool windowunmap --sync " + window_).c_str()), 0);
+    }
+    settle();  // the window takes the news
+    const uint64_t shownBefore = backend_->framesShown();
+    for (int i = 0; i < 30; ++i) {
+      for (int x = 0; x < 640; ++x) fb.pixels[(100 + i) * 640 + x] = static_cast<uint8_t>(i % 16);
+      backend_->present(fb, {PixelRect{0, 100 + i, 640, 1}});
+      pump(0.01);
+    }
+    EXPECT_EQ(backend_->framesShown(), shownBefore);
+
+    if (c.cover) {
+      cover->close();
+    } else {
+      ASSERT_EQ(std::system(("timeout 10 xdotool windowmap --sync " + window_).c_str()), 0);
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(windowSize(window_, w, h));
+    const std::vector<uint32_t> want = expectedWindow(fb, w, h);
+    size_t wrong = 0;
+    std::string first;
+    const auto start = Clock::now();
+    do {
+      pump(0.05);
+      wrong = countWrong(XClient().windowPixels(window_, w, h), want, w, first);
+    } while (wrong != 0 && secondsSince(start) < 5);
+    EXPECT_EQ(wrong, 0u) << "first at " << first;
+    EXPECT_GT(backend_->framesShown(), shownBefore);
+  }
+}
+
 // --- the picture's place in the window ---------------------------------------------------
 
 TEST(PictureGeometry, FitsA4To3PictureCentredInTheWindow) {

@@ -35,7 +35,7 @@ constexpr double kScriptGraceSeconds = 60.0;
 constexpr double kDeviceSliceSeconds = 0.05;
 // The last stretch of a wait that ends at a tick is slept on the precise clock, not on the
 // descriptors, so that the tick's handler starts on time.
-constexpr double kPreciseSeconds = 0.0005;
+constexpr double kPreciseSeconds = 0;
 // The window's events are taken when its connection has input, and at least this often (a
 // program busy without waiting, a tone to stop).
 constexpr double kPumpSeconds = 0.1;
@@ -216,7 +216,7 @@ Platform::Wake Platform::sleepUntil(double realUntil, bool precise, int fd, shor
       return fd >= 0 && watch[0].revents != 0 ? Wake::kDevice : Wake::kDisplay;
     }
   }
-  if (precise) sleepUntilMonotonic(realUntil);
+  if (precise && monotonicSeconds() < realUntil) sleepUntilMonotonic(realUntil);
   return Wake::kTimeUp;
 }
 

@@ -154,6 +154,8 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
         closeRequested = true;
         break;
       case SDL_WINDOWEVENT:
+        // Only this window's (another window of the process says nothing about this one).
+        if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_)) break;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             closeRequested = true;
@@ -189,7 +191,7 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
         redraw = true;
         break;
       case SDL_SYSWMEVENT: {
-        const int covered = X11Window::coveredBy(e);
+        const int covered = x11_ ? x11_->coveredBy(e) : -1;
         if (covered >= 0) {
           covered_ = covered == 1;
           if (!covered_) redraw = true;

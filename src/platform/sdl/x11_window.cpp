@@ -181,13 +181,13 @@ bool X11Window::watchVisibility() {
   return true;
 }
 
-int X11Window::coveredBy(const SDL_Event& e) {
+int X11Window::coveredBy(const SDL_Event& e) const {
   if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
       e.syswm.msg->subsystem != SDL_SYSWM_X11) {
     return -1;
   }
   const XEvent& x = e.syswm.msg->msg.x11.event;
-  if (x.type != VisibilityNotify) return -1;
+  if (x.type != VisibilityNotify || x.xvisibility.window != xWindow_) return -1;
   return x.xvisibility.state == VisibilityFullyObscured ? 1 : 0;
 }
 
@@ -225,7 +225,7 @@ bool X11Window::inputQueued() const {
 bool X11Window::watchVisibility() {
   return false;
 }
-int X11Window::coveredBy(const SDL_Event&) {
+int X11Window::coveredBy(const SDL_Event&) const {
   return -1;
 }
 std::unique_ptr<PictureView> X11Window::makeView(std::string& error) {

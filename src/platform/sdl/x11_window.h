@@ -30,9 +30,9 @@ class X11Window {
   bool inputQueued() const;
   // Asks for the window's visibility events (delivered as SDL_SYSWMEVENT). False when not X11.
   bool watchVisibility();
-  // For an SDL_SYSWMEVENT: 1 when it says the window became fully covered, 0 when it became
-  // (partly) visible, -1 when it is about something else.
-  static int coveredBy(const SDL_Event& e);
+  // For an SDL_SYSWMEVENT: 1 when it says this window became fully covered, 0 when it
+  // became (partly) visible, -1 when it is about something else.
+  int coveredBy(const SDL_Event& e) const;
   // A picture view that puts the picture into the X window itself, or null with a reason.
   std::unique_ptr<PictureView> makeView(std::string& error);
 
