@@ -35,7 +35,7 @@ constexpr double kScriptGraceSeconds = 60.0;
 constexpr double kDeviceSliceSeconds = 0.05;
 // The last stretch of a wait that ends at a tick is slept on the precise clock, not on the
 // descriptors, so that the tick's handler starts on time.
-constexpr double kPreciseSeconds = 0;
+constexpr double kPreciseSeconds = 0.0005;
 // The window's events are taken when its connection has input, and at least this often (a
 // program busy without waiting, a tone to stop).
 constexpr double kPumpSeconds = 0.1;

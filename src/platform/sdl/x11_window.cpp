@@ -204,8 +204,10 @@ std::unique_ptr<PictureView> X11Window::makeView(std::string& error) {
   }
   int shifts[3] = {byteShift(a.visual->red_mask), byteShift(a.visual->green_mask),
                    byteShift(a.visual->blue_mask)};
-  if (a.visual->c_class != TrueColor || a.depth < 24 || shifts[0] < 0 || shifts[1] < 0 ||
-      shifts[2] < 0) {
+  // A DirectColor visual is drawn as a TrueColor one: SDL gives such a window a colour map
+  // that passes each channel through unchanged.
+  const bool direct = a.visual->c_class == TrueColor || a.visual->c_class == DirectColor;
+  if (!direct || a.depth < 24 || shifts[0] < 0 || shifts[1] < 0 || shifts[2] < 0) {
     error = "the X window's visual has no byte-wide colours";
     return nullptr;
   }
