@@ -3,6 +3,7 @@
 // the kit, presentation, and the ways a run ends.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ struct BackendRecord {
   double toneHz = 0, toneSeconds = 0;
   bool failOpen = false;
   bool requestClose = false;
+  int descriptor = -1;  // the window's connection, when the test gives it one
+  int pumps = 0;
 };
 
 class RecordingBackend final : public Backend {
@@ -53,7 +56,15 @@ class RecordingBackend final : public Backend {
     r_.frameWidth = fb.width;
     r_.frameHeight = fb.height;
   }
-  void pumpEvents(KeyBuffer&, bool& closeRequested) override { closeRequested = r_.requestClose; }
+  void pumpEvents(KeyBuffer& keys, bool& closeRequested) override {
+    ++r_.pumps;
+    closeRequested = r_.requestClose;
+    // Each byte waiting on the connection is a key, taken off the connection.
+    char c;
+    while (r_.descriptor >= 0 && ::read(r_.descriptor, &c, 1) == 1)
+      keys.push(KeyStroke{static_cast<uint8_t>(c), 0});
+  }
+  int inputDescriptor() const override { return r_.descriptor; }
   void waitEvents(double) override {}
   void tone(double hz, double seconds) override {
     r_.toneHz = hz;
@@ -288,6 +299,37 @@ TEST_F(PlatformTest, PresentsOnlyChangesAndAtMostAboutSixtyTimesASecond) {
   EXPECT_EQ(record.changed[0].y, 10);
   EXPECT_EQ(record.changed[0].w, 41);
   EXPECT_EQ(record.changed[0].h, 41);
+}
+
+TEST_F(PlatformTest, WindowInputIsPumpedWhenItsConnectionHasSomeNotAtEveryYield) {
+  // Given a window whose connection (a pipe here) the platform can watch, on the real clock:
+  // when the program yields a thousand times with nothing on it, the window is pumped only
+  // every tenth of a second; when a byte arrives, the program's idle wait ends and the
+  // input is taken.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  record.descriptor = fds[0];
+  platform = std::make_unique<Platform>("TEST", "", makeRealClock(),
+                                        std::make_unique<RecordingBackend>(record), nullptr);
+  platform->kit().StartGraphics(0);
+  platform->yield();  // the window opens
+  const int before = record.pumps;
+  const double t0 = monotonicSeconds();
+  for (int i = 0; i < 1000; ++i) platform->yield();
+  const double elapsed = monotonicSeconds() - t0;
+  EXPECT_LE(record.pumps - before, static_cast<int>(elapsed / 0.1) + 1);
+
+  // Right after a pump (so that the next one by time is a tenth of a second away, past the
+  // next tick at which the idle wait ends anyway), a byte arrives.
+  for (const int pumps = record.pumps; record.pumps == pumps;) platform->yield();
+  ASSERT_EQ(::write(fds[1], "k", 1), 1);
+  platform->idle();
+  KeyStroke k;
+  ASSERT_TRUE(platform->keyBuffer().pop(k));
+  EXPECT_EQ(k.character, 'k');
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST_F(PlatformTest, WindowThatCannotOpenEndsTheProgram) {

@@ -25,6 +25,9 @@ class Backend {
   virtual void pumpEvents(KeyBuffer& keys, bool& closeRequested) = 0;
   // Waits for an input event or until the time is up (real clock only).
   virtual void waitEvents(double seconds) = 0;
+  // False when there is no input to wait for (no window): waiting is then plain sleeping,
+  // which the platform does on its own precise clock.
+  virtual bool takesInput() const { return true; }
   // The descriptor on which the display's input arrives, for the platform to sleep on
   // together with a device's; -1 when there is none (then waitEvents is the wait).
   virtual int inputDescriptor() const { return -1; }

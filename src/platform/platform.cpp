@@ -189,6 +189,8 @@ void Platform::pumpEvents() {
 }
 
 Platform::Wake Platform::sleepUntil(double realUntil, bool precise, int fd, short events) {
+  // Input not yet taken ends a wait that has no device to watch at once.
+  if (fd < 0 && displayInput_) return Wake::kDisplay;
   pollfd watch[2]{};
   nfds_t count = 0;
   if (fd >= 0) watch[count++] = pollfd{fd, events, 0};
@@ -203,10 +205,14 @@ Platform::Wake Platform::sleepUntil(double realUntil, bool precise, int fd, shor
   }
   const double coarseEnd = precise ? realUntil - kPreciseSeconds : realUntil;
   const double left = coarseEnd - monotonicSeconds();
-  if (windowOpen_ && display < 0 && fd < 0 && !displayInput_) {
+  if (windowOpen_ && display < 0 && fd < 0 && !displayInput_ && backend_->takesInput()) {
     // A window whose input cannot be watched here waits in its own way.
     backend_->waitEvents(left);
-  } else if (left > 0 || count > 0) {
+  } else if (count == 0) {
+    // Nothing to watch: one sleep on the precise clock, to the end.
+    sleepUntilMonotonic(realUntil);
+    return Wake::kTimeUp;
+  } else {
     const timespec timeout = toTimespec(left);
     const int n = ::ppoll(watch, count, &timeout, nullptr);
     if (n < 0)
