@@ -29,6 +29,7 @@ namespace {
 
 class SdlBackend final : public Backend {
  public:
+  explicit SdlBackend(PicturePath path) : path_(path) {}
   ~SdlBackend() override { close(); }
 
   bool open(const std::string& title, int width, int height, std::string& error) override;
@@ -50,12 +51,14 @@ class SdlBackend final : public Backend {
   void show(const std::vector<PixelRect>& changed);
   bool showing() const { return !hidden_ && !minimized_ && !covered_; }
 
+  PicturePath path_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<X11Window> x11_;
   std::unique_ptr<PictureView> view_;
   const Framebuffer* frame_ = nullptr;  // the frame last presented, for redraws
-  bool wholeDue_ = true;                // the next show redraws the whole window
+  int frameWidth_ = 0, frameHeight_ = 0;
+  bool wholeDue_ = true;  // the next show redraws the whole window
   bool hidden_ = false, minimized_ = false, covered_ = false;
   uint64_t framesShown_ = 0;
 
@@ -104,7 +107,7 @@ bool SdlBackend::open(const std::string& title, int /*width*/, int /*height*/, s
   x11_ = std::make_unique<X11Window>(window_);
   x11_->watchVisibility();
   std::string x11Error, surfaceError;
-  view_ = x11_->makeView(x11Error);
+  if (path_ == PicturePath::kBest) view_ = x11_->makeView(x11Error);
   if (!view_) view_ = makeSurfaceView(window_, surfaceError);
   if (!view_) view_ = makeRendererView(window_, error);
   if (!view_) {
@@ -120,10 +123,10 @@ bool SdlBackend::open(const std::string& title, int /*width*/, int /*height*/, s
 
 void SdlBackend::present(const Framebuffer& fb, const std::vector<PixelRect>& changed) {
   if (!view_ || fb.width <= 0 || fb.height <= 0) return;
-  if (frame_ != nullptr && (fb.width != frame_->width || fb.height != frame_->height)) {
-    wholeDue_ = true;
-  }
+  if (fb.width != frameWidth_ || fb.height != frameHeight_) wholeDue_ = true;
   frame_ = &fb;
+  frameWidth_ = fb.width;
+  frameHeight_ = fb.height;
   // Nothing goes to a window nobody can see; it is drawn whole when it shows again.
   if (!showing()) {
     wholeDue_ = true;
@@ -238,6 +241,7 @@ void SdlBackend::close() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   frame_ = nullptr;
+  frameWidth_ = frameHeight_ = 0;
   wholeDue_ = true;
   // The video subsystem stays up until the process ends (a later open uses it again):
   // shutting it down unloads the X libraries, and the leak checker would report their
@@ -246,8 +250,8 @@ void SdlBackend::close() {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() {
-  return std::make_unique<SdlBackend>();
+std::unique_ptr<Backend> makeSdlBackend(PicturePath path) {
+  return std::make_unique<SdlBackend>(path);
 }
 
 }  // namespace px
