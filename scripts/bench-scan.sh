@@ -7,9 +7,13 @@
 #     virtual X display when there is none), whose processor time over 10 s must stay under
 #     2 % of one core; and the same against la320sim --pace on a pseudo-terminal, recording
 #     three quantities (output, frequency, X1) at the fastest rate, headless and in a window,
-#     each over 60 s: in the window it must stay under 1 % of one core, with no tick missed,
-#     and an exchange must take no more than 5 % over its time on the wire (the command and the
-#     reply with their CRs, 11 bits a character at 19200 baud).
+#     each over 60 s with the bare exchange loop (bench/exchange_loop.c: the same exchanges a
+#     tick, on its own paced line, nothing else) running over the same period: px730's
+#     processor time must stay within 1.5 x the loop's, no tick may be missed, a tick's first
+#     command must leave within 1 ms of the tick at the 99th percentile by the log's stamps and
+#     within 0.5 ms by the same stamps to the microsecond (PX730_LOG_MICROSECONDS=1), and an
+#     exchange must take no more than 5 % over its time on the wire (the command and the reply
+#     with their CRs, 11 bits a character at 19200 baud).
 #
 #   scripts/bench-scan.sh [--cpu] [PATH-TO-PX730]      (default build/run/px730)
 #
@@ -37,7 +41,6 @@ fi
 
 wallLimitSeconds=2
 cpuLimitPercent=2
-serialCpuLimitPercent=1
 cpuMeasureSeconds=10
 serialMeasureSeconds=60
 exchangeLimitPercent=5
@@ -140,52 +143,127 @@ if ! awk -v p="$percent" -v limit="$cpuLimitPercent" 'BEGIN { exit !(p < limit) 
   status=1
 fi
 # --- 3: three quantities against la320sim on a paced line -----------------------------------
+# px730 and the bare exchange loop run side by side over the same period, each with its own
+# la320sim --pace on its own pseudo-terminal, headless and then in a window.
 sim="$(dirname "$program")/la320sim"
-if [ ! -x "$sim" ]; then
-  echo "bench-scan: no la320sim beside $program" >&2
-  exit 1
-fi
+loop="$(dirname "$program")/exchange_loop"
+for tool in "$sim" "$loop"; do
+  if [ ! -x "$tool" ]; then
+    echo "bench-scan: no $(basename "$tool") beside $program" >&2
+    exit 1
+  fi
+done
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
+simPids=()
+loopPid=""
+trap 'for s in "${simPids[@]}" $loopPid; do kill "$s" 2>/dev/null || true; done; cleanup' EXIT
+startSim() {  # startSim LINK: la320sim --pace on a new pseudo-terminal behind LINK
+  "$sim" --link "$1" --pace >/dev/null &
+  simPids+=($!)
+  for _ in $(seq 50); do [ -e "$1" ] && break; sleep 0.1; done
+}
 mkdir -p "$work/com1"
 printf '    1    0    0    0C\r\n49152  696    0    0\r\n    0   15   10   11   14\r\n' >"$work/com1/PX730.CFG"
-"$sim" --link "$work/com1/lockin" --pace >/dev/null &
-simPid=$!
-trap 'kill "$simPid" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 50); do [ -e "$work/com1/lockin" ] && break; sleep 0.1; done
+startSim "$work/com1/lockin"
+startSim "$work/loopline"
+
+cpuOf() {  # user and system clock ticks of a process
+  sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+# measure PID LOG: over the measuring time, with the bare exchange loop running beside it,
+# prints px730's share of one core, the loop's, and the samples taken; the loop's own line
+# goes to $work/loop.txt.
+measure() {
+  local p="$1" log="$2" hzTicks a b t0 t1 l0 l1 n0 n1
+  hzTicks="$(getconf CLK_TCK)"
+  "$loop" --line "$work/loopline" --seconds "$((serialMeasureSeconds + 2))" >"$work/loop.txt" &
+  loopPid=$!
+  sleep 1
+  t0="$(cpuOf "$p")"; l0="$(cpuOf "$loopPid")"; a="$(date +%s.%N)"
+  n0="$(grep -c ' sample ' "$log" || true)"
+  sleep "$serialMeasureSeconds"
+  t1="$(cpuOf "$p")"; l1="$(cpuOf "$loopPid")"; b="$(date +%s.%N)"
+  n1="$(grep -c ' sample ' "$log" || true)"
+  wait "$loopPid" || { echo "bench-scan: the exchange loop failed" >&2; cat "$work/loop.txt" >&2; }
+  loopPid=""
+  awk -v t="$((t1 - t0))" -v l="$((l1 - l0))" -v hz="$hzTicks" -v a="$a" -v b="$b" -v n="$((n1 - n0))" \
+    'BEGIN { printf "%.2f %.2f %d", 100 * t / hz / (b - a), 100 * l / hz / (b - a), n }'
+}
+# lateness LOG DECIMALS: the median and the 99th percentile, in ms, of the time from a tick
+# to the first command sent after it, over the scan's ticks after its first 20 samples; the
+# log's stamps taken to DECIMALS places (the log writes 3, or 6 with PX730_LOG_MICROSECONDS=1).
+lateness() {
+  awk -v d="$2" '
+    $2 == "sample" { samples++; next }
+    $2 == "send" && samples >= 20 {
+      t = sprintf("%." d "f", $1) + 0
+      # A stamp is rounded to the nearest step: one half a step before a tick is of that tick.
+      k = int((t + 0.5 / 10 ^ d) * 18.2065 + 1e-7)
+      if (k != last) { print 1000 * (t - k / 18.2065); last = k }
+    }' "$1" | sort -g | awk '{ v[NR] = $1 } END {
+      if (NR == 0) { print "0 0"; exit }
+      p = int(NR * 0.99); if (p < 1) p = 1
+      printf "%.3f %.3f", v[int((NR + 1) / 2)], v[p] }'
+}
+missedTicks() {  # every tick of the scan has its sample: each stamp one tick after the last
+  awk '$2 == "sample" { if (seen && $4 != last + 1) n += $4 - last - 1; last = $4; seen = 1 }
+    END { print n + 0 }' "$1"
+}
+# report MODE LOG PX730 LOOP SAMPLES: the figures of one run, and their checks
+report() {
+  local mode="$1" log="$2" px="$3" bare="$4" taken="$5" ratio missed coarse fine
+  ratio="$(awk -v p="$px" -v l="$bare" 'BEGIN { if (l > 0) printf "%.2f", p / l; else print "inf" }')"
+  missed="$(missedTicks "$log")"
+  coarse="$(lateness "$log" 3)"
+  fine="$(lateness "$log" 6)"
+  echo "three quantities against la320sim --pace, $mode: px730 $px % of one core, the bare exchange loop $bare % over the same $serialMeasureSeconds s: $ratio x ($taken samples, $missed ticks without their sample)"
+  echo "  $(cat "$work/loop.txt")"
+  echo "  a tick's first command after the tick (median, 99th percentile): ${coarse/ / ms, } ms from the log's stamps, ${fine/ / ms, } ms to the microsecond"
+  if [ "$taken" -lt $((serialMeasureSeconds * 18 - 10)) ]; then
+    echo "bench-scan: the scan against la320sim took only $taken samples" >&2
+    status=1
+  fi
+  [ "$missed" -eq 0 ] || status=1
+  read -r _ coarse99 <<<"$coarse"
+  read -r _ fine99 <<<"$fine"
+  if ! awk -v c="$coarse99" -v f="$fine99" -v cl="$latenessLogLimitMs" -v fl="$latenessFineLimitMs" \
+      'BEGIN { exit !(c <= cl && f <= fl) }'; then
+    echo "bench-scan: $mode, a tick's first command leaves $coarse99 ms (log) / $fine99 ms (fine) late at the 99th percentile" >&2
+    status=1
+  fi
+  if ! awk -v r="$ratio" -v limit="$ratioLimit" 'BEGIN { exit !(r != "inf" && r <= limit) }'; then
+    echo "bench-scan: $mode, px730 takes $ratio x the bare exchange loop's processor time" >&2
+    status=1
+  fi
+}
+ratioLimit=1.5
+latenessLogLimitMs=1
+latenessFineLimitMs=0.5
 
 # Past the title; Select Y: the output, frequency and X1; Scale X: 20 Hz; Run.
 selectKeys=(F3 Right Right Right Up Right Up Return)
 rateKeys=(F5 Return Up Return F1)
-measure() {  # measure PID LOG: prints the share of one core over the measuring time
-  local p="$1" log="$2" hzTicks a b t0 t1 n0 n1
-  hzTicks="$(getconf CLK_TCK)"
-  t0="$(sed 's/^.*) //' "/proc/$p/stat" | awk '{ print $12 + $13 }')"; a="$(date +%s.%N)"
-  n0="$(grep -c ' sample ' "$log" || true)"
-  sleep "$serialMeasureSeconds"
-  t1="$(sed 's/^.*) //' "/proc/$p/stat" | awk '{ print $12 + $13 }')"; b="$(date +%s.%N)"
-  n1="$(grep -c ' sample ' "$log" || true)"
-  awk -v t="$((t1 - t0))" -v hz="$hzTicks" -v a="$a" -v b="$b" -v n="$((n1 - n0))" \
-    'BEGIN { printf "%.2f %d", 100 * t / hz / (b - a), n }'
-}
 
 {
   echo "wait 3.5"
   for k in "${selectKeys[@]}"; do echo "key ${k/Return/Enter}"; done
   echo "wait 0.5"
   for k in "${rateKeys[@]}"; do echo "key ${k/Return/Enter}"; done
-  echo "wait $((serialMeasureSeconds + 5))"
+  echo "wait $((serialMeasureSeconds + 8))"
 } >"$work/com1/scan.script"
-(cd "$work/com1" && PX730_COM1="$work/com1/lockin" exec "$program" --script scan.script --clock real \
-  --log headless.log) >/dev/null 2>&1 &
+(cd "$work/com1" && PX730_COM1="$work/com1/lockin" PX730_LOG_MICROSECONDS=1 exec "$program" \
+  --script scan.script --clock real --log headless.log) >/dev/null 2>&1 &
 pid=$!
 sleep 4
-read -r headless taken <<<"$(measure "$pid" "$work/com1/headless.log")"
+read -r headless bare taken <<<"$(measure "$pid" "$work/com1/headless.log")"
 wait "$pid" 2>/dev/null || true
-echo "three quantities against la320sim --pace, headless: $headless % of one core ($taken samples)"
+pid=""
+report headless "$work/com1/headless.log" "$headless" "$bare" "$taken"
 
-(cd "$work/com1" && PX730_COM1="$work/com1/lockin" exec "$program" --log window.log) >"$work/output.txt" 2>&1 &
+(cd "$work/com1" && PX730_COM1="$work/com1/lockin" PX730_LOG_MICROSECONDS=1 exec "$program" \
+  --log window.log) >"$work/output.txt" 2>&1 &
 pid=$!
 if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730$' | head -n 1)"; then
   echo "bench-scan: px730 showed no window within 20 s" >&2
@@ -196,18 +274,9 @@ for k in "${selectKeys[@]}"; do xdotool key --window "$window" "$k"; sleep 0.2; 
 sleep 0.5
 for k in "${rateKeys[@]}"; do xdotool key --window "$window" "$k"; sleep 0.3; done
 sleep 3
-read -r windowed taken <<<"$(measure "$pid" "$work/com1/window.log")"
-echo "three quantities against la320sim --pace, in a window: $windowed % of one core over $serialMeasureSeconds s ($taken samples)"
-# 18.2 samples a second over the measuring time, less a few for the start.
-if [ "$taken" -lt $((serialMeasureSeconds * 18 - 10)) ]; then
-  echo "bench-scan: the scan against la320sim took only $taken samples" >&2
-  status=1
-fi
-# Every tick of the scan has its sample: each stamp one tick after the one before.
-missed="$(awk '$2 == "sample" { if (seen && $4 != last + 1) n += $4 - last - 1; last = $4; seen = 1 }
-  END { print n + 0 }' "$work/com1/window.log")"
-echo "three quantities against la320sim --pace, in a window: $missed ticks without their sample"
-[ "$missed" -eq 0 ] || status=1
+read -r windowed bare taken <<<"$(measure "$pid" "$work/com1/window.log")"
+report "in a window" "$work/com1/window.log" "$windowed" "$bare" "$taken"
+
 # An exchange from the command's send to its reply, against the wire time of both lines.
 read -r exchangeMs wireMs exchanges <<<"$(awk '
   function unquote(s) { sub(/^[^"]*"/, "", s); sub(/"$/, "", s); gsub(/\\x[0-9A-Fa-f][0-9A-Fa-f]/, "x", s); return s }
@@ -219,9 +288,6 @@ echo "one exchange against la320sim --pace: $exchangeMs ms on average, $wireMs m
 if [ "$exchanges" -eq 0 ] || ! awk -v e="$exchangeMs" -v w="$wireMs" -v limit="$exchangeLimitPercent" \
     'BEGIN { exit !(e <= w * (1 + limit / 100)) }'; then
   echo "bench-scan: an exchange takes $exchangeMs ms against $wireMs ms on the wire" >&2
-  status=1
-fi
-if ! awk -v p="$windowed" -v limit="$serialCpuLimitPercent" 'BEGIN { exit !(p < limit) }'; then
   status=1
 fi
 exit "$status"

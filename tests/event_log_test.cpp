@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,37 @@ TEST(EventLogTest, WritesProgramTimeWithThreeDecimalsAndFlushesEachLine) {
 
   EXPECT_FALSE(log.open("/nonexistent/x.log", error));
   EXPECT_NE(error.find("/nonexistent/x.log"), std::string::npos);
+}
+
+// Given PX730_LOG_MICROSECONDS, when the log opens, then its stamps have six decimals for
+// "1" and the usual three for anything else.
+TEST(EventLogTest, StampsHaveSixDecimalsOnlyWhenMicrosecondsAreAskedFor) {
+  testing::TempFolder folder("event_log");
+  const auto path = folder / "run.log";
+  struct Case {
+    const char* setting;  // null: unset
+    const char* line;
+  };
+  const Case cases[] = {{nullptr, "12.346 beep\n"},
+                        {"1", "12.345601 beep\n"},
+                        {"0", "12.346 beep\n"},
+                        {"yes", "12.346 beep\n"}};
+  for (const Case& c : cases) {
+    if (c.setting != nullptr) {
+      ::setenv("PX730_LOG_MICROSECONDS", c.setting, 1);
+    } else {
+      ::unsetenv("PX730_LOG_MICROSECONDS");
+    }
+    const auto clock = makeVirtualClock({2026, 12, 30, 9, 0, 0, 0});
+    clock->advanceTo(12.3456006);
+    EventLog log(*clock);
+    std::string error;
+    ASSERT_TRUE(log.open(path.string(), error)) << error;
+    log.write("beep");
+    EXPECT_EQ(fileText(path), c.line) << (c.setting ? c.setting : "unset");
+    log.close();
+  }
+  ::unsetenv("PX730_LOG_MICROSECONDS");
 }
 
 TEST(EventLogTest, TrafficLinesWaitForTheNextOtherLineAnIdleOrAFifthOfASecond) {

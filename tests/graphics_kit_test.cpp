@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -666,6 +667,144 @@ TEST_F(Kit, ChangeCountGrowsWithEveryChange) {
   kit.EraseRect(rect(0, 0, 719, 347));
   EXPECT_TRUE(grew());
   kit.EndUpdate();
+}
+
+// The changed-rectangle record against the pixels that really changed.
+struct ChangeCheck {
+  int changed = 0;     // pixels that differ
+  int uncovered = 0;   // of them, outside every rectangle
+  int outsideBox = 0;  // rectangles reaching past the changed pixels' bounding box
+  long long area = 0;  // pixels the rectangles cover, overlaps counted twice
+  size_t rects = 0;
+};
+ChangeCheck checkChanges(const Framebuffer& before, const Framebuffer& after,
+                         const std::vector<PixelRect>& rects) {
+  ChangeCheck c;
+  c.rects = rects.size();
+  Box box;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x) {
+      if (before.at(x, y) == after.at(x, y)) continue;
+      ++c.changed;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+      const bool covered = std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      });
+      if (!covered) ++c.uncovered;
+    }
+  for (const PixelRect& r : rects) {
+    c.area += static_cast<long long>(r.w) * r.h;
+    if (r.x < box.left || r.y < box.top || r.x + r.w - 1 > box.right ||
+        r.y + r.h - 1 > box.bottom) {
+      ++c.outsideBox;
+    }
+  }
+  return c;
+}
+
+TEST_F(Kit, ChangedRectanglesCoverEveryChangedPixelAndNoMore) {
+  // Given a screen of every colour on each adaptor, when one drawing operation runs, then
+  // the rectangles the kit reports cover every pixel that changed and none lies outside
+  // their bounding box; an operation that changes nothing reports nothing.
+  struct Op {
+    const char* name;
+    std::function<void(GraphicsKit&)> draw;
+  };
+  const Op ops[] = {
+      {"dot", [](GraphicsKit& k) { k.DrawDot(300, 200); }},
+      {"line",
+       [](GraphicsKit& k) {
+         k.MoveTo(10, 300);
+         k.LineTo(700, 20);
+       }},
+      {"exclusive-or line",
+       [](GraphicsKit& k) {
+         k.SetDrawMode(kDrawXor);
+         k.MoveTo(5, 5);
+         k.LineTo(5, 340);
+       }},
+      {"text",
+       [](GraphicsKit& k) {
+         k.MoveTo(100, 100);
+         k.DrawString("Time (s) 12.5", 40);
+       }},
+      {"painted rectangle", [](GraphicsKit& k) { k.PaintRect(rect(50, 60, 250, 90)); }},
+      {"erased rectangle", [](GraphicsKit& k) { k.EraseRect(rect(400, 10, 719, 347)); }},
+      {"frame", [](GraphicsKit& k) { k.FrameRect(rect(20, 20, 600, 300)); }},
+      {"scroll", [](GraphicsKit& k) { k.ScrollRect(rect(100, 100, 500, 200), -7, 3); }},
+      {"clipped rectangle",
+       [](GraphicsKit& k) {
+         k.ClipTo(rect(0, 0, 30, 30));
+         k.PaintRect(rect(10, 10, 700, 340));
+       }},
+      {"far dots",
+       [](GraphicsKit& k) {
+         k.DrawDot(0, 0);
+         k.DrawDot(719, 347);
+         k.DrawDot(360, 5);
+       }},
+  };
+  for (int code : {kEga, kEga200, kHercules}) {
+    for (const Op& op : ops) {
+      start(code);
+      paintPattern();
+      std::vector<PixelRect> rects;
+      kit.takeChanges(rects);  // the start's whole frame
+      EXPECT_FALSE(kit.hasChanges());
+      const Framebuffer before = fb();
+      op.draw(kit);
+      EXPECT_EQ(kit.hasChanges(), before.pixels != fb().pixels) << code << " " << op.name;
+      kit.takeChanges(rects);
+      const ChangeCheck c = checkChanges(before, fb(), rects);
+      SCOPED_TRACE(std::to_string(code) + " " + op.name);
+      EXPECT_GT(c.changed, 0);
+      EXPECT_EQ(c.uncovered, 0);
+      EXPECT_EQ(c.outsideBox, 0);
+      EXPECT_LE(c.rects, DirtyRegion::kMaxRects);
+      if (std::string(op.name) == "far dots") {
+        // Three lone dots stay three small rectangles, not the screen between them.
+        EXPECT_EQ(c.rects, 3u);
+        EXPECT_LE(c.area, 3 * 4);
+      }
+      kit.takeChanges(rects);
+      EXPECT_TRUE(rects.empty()) << "taken twice";
+    }
+  }
+}
+
+TEST_F(Kit, StartReportsTheWholeFrameAndRedrawingTheSameReportsNothing) {
+  for (int code : {kEga, kEga200, kHercules}) {
+    start(code);
+    std::vector<PixelRect> rects;
+    kit.takeChanges(rects);
+    ASSERT_EQ(rects.size(), 1u) << code;
+    EXPECT_EQ(rects[0].x, 0);
+    EXPECT_EQ(rects[0].y, 0);
+    EXPECT_EQ(rects[0].w, fb().width);
+    EXPECT_EQ(rects[0].h, fb().height);
+    kit.PaintRect(rect(10, 10, 40, 40));
+    kit.takeChanges(rects);
+    kit.PaintRect(rect(10, 10, 40, 40));  // the same pixels again: no change
+    kit.takeChanges(rects);
+    EXPECT_TRUE(rects.empty()) << code;
+  }
+}
+
+TEST_F(Kit, ScatteredChangesBecomeAtMostTheLimitOfRectangles) {
+  // Given dots all over the screen, far apart, then the record stays a bounded list that
+  // still covers them all.
+  start(kHercules);
+  const Framebuffer before = fb();
+  for (int i = 0; i < 200; ++i) kit.DrawDot((i * 97) % 720, (i * 61) % 348);
+  std::vector<PixelRect> rects;
+  kit.takeChanges(rects);
+  const ChangeCheck c = checkChanges(before, fb(), rects);
+  EXPECT_EQ(c.changed, 200);
+  EXPECT_EQ(c.uncovered, 0);
+  EXPECT_LE(c.rects, DirtyRegion::kMaxRects);
 }
 
 TEST_F(Kit, SavedStateComesBackWhole) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/frame_changes.h"
+#include "platform/dirty_region.h"
 #include "platform/sdl/picture_geometry.h"
 
 namespace px {
@@ -152,18 +152,17 @@ struct Window {
     scaler.configure(srcW, srcH, picture.w, picture.h);
     pixels.assign(static_cast<size_t>(w) * h, 0);
   }
-  void draw(const FrameChanges& frame, const PixelRect& area) {
+  void draw(const Framebuffer& frame, const PixelRect& area) {
     uint32_t* at = pixels.data() + static_cast<size_t>(picture.y + area.y) * w + picture.x + area.x;
-    scaler.draw(frame.pixels(), frame.palette().data(), area, at, static_cast<size_t>(w));
+    scaler.draw(frame.pixels.data(), frame.palette.data(), area, at, static_cast<size_t>(w));
   }
-  void drawWhole(const FrameChanges& frame) { draw(frame, PixelRect{0, 0, picture.w, picture.h}); }
+  void drawWhole(const Framebuffer& frame) { draw(frame, PixelRect{0, 0, picture.w, picture.h}); }
 };
 
 TEST(PictureScaler, WholeFactorsCopyEachSourcePixelIntoABlock) {
   // Given 3 x 2 source pixels into a 6 x 6 picture, then each is a 2 x 3 block of its colour.
   Framebuffer fb = patternFrame(3, 2);
-  FrameChanges frame;
-  frame.take(fb);
+  const Framebuffer& frame = fb;
   Window win(6, 6, 3, 2);
   ASSERT_EQ(win.picture.w, 6);
   ASSERT_EQ(win.picture.h, 4);  // 4:3 in a square window: bars above and below
@@ -199,12 +198,10 @@ TEST(PictureScaler, OnlyBoundariesBetweenSourcePixelsAreMixed) {
     fb.height = c.srcH;
     fb.pixels = c.pixels;
     fb.palette[1] = W;
-    FrameChanges frame;
-    frame.take(fb);
     PictureScaler s;
     s.configure(c.srcW, c.srcH, c.dstW, c.dstH);
     std::vector<uint32_t> out(c.want.size());
-    s.draw(frame.pixels(), frame.palette().data(), PixelRect{0, 0, c.dstW, c.dstH}, out.data(),
+    s.draw(fb.pixels.data(), fb.palette.data(), PixelRect{0, 0, c.dstW, c.dstH}, out.data(),
            static_cast<size_t>(c.dstW));
     EXPECT_EQ(out, c.want) << c.srcW << "x" << c.srcH;
   }
@@ -260,42 +257,47 @@ TEST(PictureScaler, ChangedRectangleReachesExactlyThePixelsThatUseIt) {
 
 // --- changes --------------------------------------------------------------------------------
 
-void put(Framebuffer& fb, int x, int y, uint8_t c) {
-  fb.pixels[static_cast<size_t>(y) * fb.width + x] = c;
+// Writes a pixel as the kit does: a pixel that changes is noted in the region.
+void put(Framebuffer& fb, DirtyRegion& region, int x, int y, uint8_t c) {
+  uint8_t& p = fb.pixels[static_cast<size_t>(y) * fb.width + x];
+  if (p == c) return;
+  p = c;
+  region.add(x, y);
 }
 
-TEST(FrameChanges, ReportsWholeFramesAndSmallChanges) {
+TEST(DirtyRegion, GathersCloseChangesAndKeepsFarOnesApart) {
   Framebuffer fb = patternFrame(640, 350);
-  FrameChanges frame;
-  auto only = [](const std::vector<PixelRect>& rects, PixelRect want) {
+  DirtyRegion region;
+  std::vector<PixelRect> rects;
+  auto only = [&](PixelRect want) {
+    region.take(rects);
     return rects.size() == 1 && rects[0].x == want.x && rects[0].y == want.y &&
            rects[0].w == want.w && rects[0].h == want.h;
   };
-  // The first frame: all of it. The same again: nothing.
-  EXPECT_TRUE(only(frame.take(fb), {0, 0, 640, 350}));
-  EXPECT_TRUE(frame.take(fb).empty());
-  // (Colour numbers above 15 are not in the pattern.) One dot; a short vertical line; two
-  // dots far apart, each its own rectangle.
-  put(fb, 300, 100, 20);
-  EXPECT_TRUE(only(frame.take(fb), {300, 100, 1, 1}));
-  for (int y = 200; y < 210; ++y) put(fb, 50, y, 21);
-  EXPECT_TRUE(only(frame.take(fb), {50, 200, 1, 10}));
-  put(fb, 10, 20, 22);
-  put(fb, 600, 300, 22);
-  const std::vector<PixelRect>& two = frame.take(fb);
-  ASSERT_EQ(two.size(), 2u);
-  EXPECT_EQ(two[0].x + two[0].y + two[1].x + two[1].y, 10 + 20 + 600 + 300);
-  // A new colour in the palette changes every pixel of that colour: all of it.
-  fb.palette[15] = 0x123456;
-  EXPECT_TRUE(only(frame.take(fb), {0, 0, 640, 350}));
-  // A new size, and after forget(): all of it.
-  Framebuffer small = patternFrame(320, 200);
-  EXPECT_TRUE(only(frame.take(small), {0, 0, 320, 200}));
-  frame.forget();
-  EXPECT_TRUE(only(frame.take(small), {0, 0, 320, 200}));
+  EXPECT_TRUE(region.empty());
+  // (Colour numbers above 15 are not in the pattern.) One dot; a short vertical line; a
+  // rectangle; two dots far apart, each its own rectangle; nothing after a take.
+  put(fb, region, 300, 100, 20);
+  EXPECT_TRUE(only({300, 100, 1, 1}));
+  for (int y = 200; y < 210; ++y) put(fb, region, 50, y, 21);
+  EXPECT_TRUE(only({50, 200, 1, 10}));
+  region.addRect(5, 6, 7, 9);
+  EXPECT_TRUE(only({5, 6, 3, 4}));
+  put(fb, region, 10, 20, 22);
+  put(fb, region, 600, 300, 22);
+  region.take(rects);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].x + rects[0].y + rects[1].x + rects[1].y, 10 + 20 + 600 + 300);
+  region.take(rects);
+  EXPECT_TRUE(rects.empty());
+  // Two boxes that grow into each other's reach become one.
+  put(fb, region, 100, 100, 23);
+  put(fb, region, 200, 100, 23);
+  for (int x = 101; x < 200; x += 10) put(fb, region, x, 100, 23);
+  EXPECT_TRUE(only({100, 100, 101, 1}));
 }
 
-TEST(FrameChanges, FramePresentedInPiecesEqualsFramePresentedWhole) {
+TEST(DirtyRegion, FramePresentedInPiecesEqualsFramePresentedWhole) {
   // Given a window drawn whole from one frame, when the frame changes (dots of a plot, a
   // text field, a scrolled plot area, changes scattered everywhere) and only the changed
   // areas are drawn, then the window is pixel for pixel the new frame drawn whole.
@@ -303,35 +305,38 @@ TEST(FrameChanges, FramePresentedInPiecesEqualsFramePresentedWhole) {
   for (const auto& size : windows) {
     const std::string what = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     Framebuffer fb = patternFrame(640, 350);
-    FrameChanges frame;
-    frame.take(fb);
+    const Framebuffer& frame = fb;
+    DirtyRegion region;
     Window pieces(size[0], size[1], fb.width, fb.height);
     pieces.drawWhole(frame);
 
-    const std::vector<void (*)(Framebuffer&)> edits = {
-        [](Framebuffer& f) {  // three traces' dots in one column, the clock's digits
-          put(f, 317, 40, 10);
-          put(f, 317, 200, 11);
-          put(f, 317, 201, 11);
-          put(f, 317, 330, 14);
+    const std::vector<void (*)(Framebuffer&, DirtyRegion&)> edits = {
+        [](Framebuffer& f,
+           DirtyRegion& d) {  // three traces' dots in one column, the clock's digits
+          put(f, d, 317, 40, 10);
+          put(f, d, 317, 200, 11);
+          put(f, d, 317, 201, 11);
+          put(f, d, 317, 330, 14);
           for (int y = 300; y < 314; ++y)
-            for (int x = 30; x < 66; ++x) put(f, x, y, static_cast<uint8_t>((x ^ y) & 15));
+            for (int x = 30; x < 66; ++x) put(f, d, x, y, static_cast<uint8_t>((x ^ y) & 15));
         },
-        [](Framebuffer& f) {  // the plot area scrolled left by 7 pixels
+        [](Framebuffer& f, DirtyRegion& d) {  // the plot area scrolled left by 7 pixels
           for (int y = 60; y < 260; ++y)
-            for (int x = 100; x < 600; ++x) put(f, x, y, f.at(x + 7, y));
+            for (int x = 100; x < 600; ++x) put(f, d, x, y, f.at(x + 7, y));
         },
-        [](Framebuffer& f) {  // changes all over the screen, edges and corners too
-          for (int i = 0; i < 200; ++i) put(f, (i * 97) % 640, (i * 61) % 350, 15);
-          put(f, 0, 0, 9);
-          put(f, 639, 349, 9);
-          put(f, 639, 0, 9);
-          put(f, 0, 349, 9);
+        [](Framebuffer& f, DirtyRegion& d) {  // changes all over the screen, edges and corners too
+          for (int i = 0; i < 200; ++i) put(f, d, (i * 97) % 640, (i * 61) % 350, 15);
+          put(f, d, 0, 0, 9);
+          put(f, d, 639, 349, 9);
+          put(f, d, 639, 0, 9);
+          put(f, d, 0, 349, 9);
         },
     };
     for (size_t e = 0; e < edits.size(); ++e) {
-      edits[e](fb);
-      for (const PixelRect& r : frame.take(fb)) {
+      edits[e](fb, region);
+      std::vector<PixelRect> rects;
+      region.take(rects);
+      for (const PixelRect& r : rects) {
         const PixelRect area = pieces.scaler.pictureArea(r);
         if (!area.empty()) pieces.draw(frame, area);
       }
@@ -343,8 +348,6 @@ TEST(FrameChanges, FramePresentedInPiecesEqualsFramePresentedWhole) {
       }
       EXPECT_EQ(differing, 0u) << what << " after edit " << e << ": first at " << first % size[0]
                                << "," << first / size[0];
-      // And the kept copy is the frame itself.
-      EXPECT_TRUE(std::equal(fb.pixels.begin(), fb.pixels.end(), frame.pixels())) << what;
     }
   }
 }

@@ -3,6 +3,7 @@
 // the kit, presentation, and the ways a run ends.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,12 +24,16 @@ constexpr double kTick = 1.0 / TickService::kTicksPerSecond;
 // What the platform did with its display.
 struct BackendRecord {
   int opens = 0, closes = 0, presents = 0;
+  std::vector<PixelRect> changed;  // the rectangles of the last present
+  int frameWidth = 0, frameHeight = 0;
   int openWidth = 0, openHeight = 0;
   std::string title;  // the title the window has now
   int titleSets = 0;  // titles given to an open window
   double toneHz = 0, toneSeconds = 0;
   bool failOpen = false;
   bool requestClose = false;
+  int descriptor = -1;  // the window's connection, when the test gives it one
+  int pumps = 0;
 };
 
 class RecordingBackend final : public Backend {
@@ -45,8 +50,21 @@ class RecordingBackend final : public Backend {
     r_.openHeight = height;
     return true;
   }
-  void present(const Framebuffer&) override { ++r_.presents; }
-  void pumpEvents(KeyBuffer&, bool& closeRequested) override { closeRequested = r_.requestClose; }
+  void present(const Framebuffer& fb, const std::vector<PixelRect>& changed) override {
+    ++r_.presents;
+    r_.changed = changed;
+    r_.frameWidth = fb.width;
+    r_.frameHeight = fb.height;
+  }
+  void pumpEvents(KeyBuffer& keys, bool& closeRequested) override {
+    ++r_.pumps;
+    closeRequested = r_.requestClose;
+    // Each byte waiting on the connection is a key, taken off the connection.
+    char c;
+    while (r_.descriptor >= 0 && ::read(r_.descriptor, &c, 1) == 1)
+      keys.push(KeyStroke{static_cast<uint8_t>(c), 0});
+  }
+  int inputDescriptor() const override { return r_.descriptor; }
   void waitEvents(double) override {}
   void tone(double hz, double seconds) override {
     r_.toneHz = hz;
@@ -247,25 +265,71 @@ TEST_F(PlatformTest, TheWindowOpensWithTheLatestTitleAndFollowsEachChange) {
 }
 
 TEST_F(PlatformTest, PresentsOnlyChangesAndAtMostAboutSixtyTimesASecond) {
+  // Given an open window on the virtual clock, when nothing changes then nothing is
+  // presented; when a rectangle changes at every yield while the clock moves on by a 600th
+  // of a second, then it is presented about 60 times a second of that clock, however fast
+  // the yields come, and each present carries only the changed rectangle.
   start("wait 100\n");
   platform->kit().StartGraphics(0);
   platform->yield();
   const int first = record.presents;
+  ASSERT_EQ(record.changed.size(), 1u);  // the window's first picture: the whole frame
+  EXPECT_EQ(record.changed[0].w, record.frameWidth);
+  EXPECT_EQ(record.changed[0].h, record.frameHeight);
   for (int i = 0; i < 20; ++i) platform->yield();
   EXPECT_EQ(record.presents, first);  // nothing changed
 
-  const auto t0 = std::chrono::steady_clock::now();
   Rect r;
-  GraphicsKit::SetRect(r, 10, 10, 50, 50);
+  GraphicsKit::SetRect(r, 10, 10, 50, 50);  // device pixels: the drawing space is not mapped
+  const double t0 = now();
   for (int i = 0; i < 2000; ++i) {
     platform->kit().SetPenColor(i % 2 ? 1 : 2);
     platform->kit().PaintRect(r);
     platform->yield();
+    for (int j = 0; j < 5; ++j) platform->yield();  // more yields at the same time: no present
+    platform->sleepFor(1.0 / 600);
   }
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_GE(record.presents, first + 1);
-  EXPECT_LE(record.presents - first, static_cast<int>(elapsed * 60) + 2);
+  const double elapsed = now() - t0;
+  ASSERT_NEAR(elapsed, 2000.0 / 600, 1e-6);
+  const int presents = record.presents - first;
+  EXPECT_GE(presents, static_cast<int>(elapsed * 60 * 0.9));
+  EXPECT_LE(presents, static_cast<int>(elapsed * 60) + 1);
+  ASSERT_EQ(record.changed.size(), 1u);
+  EXPECT_EQ(record.changed[0].x, 10);
+  EXPECT_EQ(record.changed[0].y, 10);
+  EXPECT_EQ(record.changed[0].w, 41);
+  EXPECT_EQ(record.changed[0].h, 41);
+}
+
+TEST_F(PlatformTest, WindowInputIsPumpedWhenItsConnectionHasSomeNotAtEveryYield) {
+  // Given a window whose connection (a pipe here) the platform can watch, on the real clock:
+  // when the program yields a thousand times with nothing on it, the window is pumped only
+  // every tenth of a second; when a byte arrives, the program's idle wait ends and the
+  // input is taken.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  record.descriptor = fds[0];
+  platform = std::make_unique<Platform>("TEST", "", makeRealClock(),
+                                        std::make_unique<RecordingBackend>(record), nullptr);
+  platform->kit().StartGraphics(0);
+  platform->yield();  // the window opens
+  const int before = record.pumps;
+  const double t0 = monotonicSeconds();
+  for (int i = 0; i < 1000; ++i) platform->yield();
+  const double elapsed = monotonicSeconds() - t0;
+  EXPECT_LE(record.pumps - before, static_cast<int>(elapsed / 0.1) + 1);
+
+  // Right after a pump (so that the next one by time is a tenth of a second away, past the
+  // next tick at which the idle wait ends anyway), a byte arrives.
+  for (const int pumps = record.pumps; record.pumps == pumps;) platform->yield();
+  ASSERT_EQ(::write(fds[1], "k", 1), 1);
+  platform->idle();
+  KeyStroke k;
+  ASSERT_TRUE(platform->keyBuffer().pop(k));
+  EXPECT_EQ(k.character, 'k');
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST_F(PlatformTest, WindowThatCannotOpenEndsTheProgram) {

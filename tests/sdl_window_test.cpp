@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/frame_changes.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/sdl_backend.h"
@@ -131,6 +130,11 @@ class PrivateDisplay {
   std::string name_;
 };
 
+// The whole frame as one changed rectangle.
+std::vector<PixelRect> whole(const Framebuffer& fb) {
+  return {PixelRect{0, 0, fb.width, fb.height}};
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,20 +148,23 @@ class WindowTest : public ::testing::Test {
 
 class BackendWindowTest : public WindowTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { open(PicturePath::kBest); }
+  void open(PicturePath path) {
     WindowTest::SetUp();
     if (IsSkipped()) return;
     std::string error;
     ASSERT_TRUE(PrivateDisplay::get().use(error)) << error;
-    backend_ = makeSdlBackend();
+    if (backend_) backend_->close();
+    backend_ = makeSdlBackend(path);
     title_ = "SDLTEST" + std::to_string(::getpid());
     ASSERT_TRUE(backend_->open(title_, 640, 350, error)) << error;
-    Framebuffer fb;
-    fb.width = 640;
-    fb.height = 350;
-    fb.pixels.assign(640 * 350, 1);
-    fb.palette[1] = 0x0000AA;
-    backend_->present(fb);
+    // The backend redraws from the frame it was given until it is given another: the
+    // first frame lives as long as the test.
+    first_.width = 640;
+    first_.height = 350;
+    first_.pixels.assign(640 * 350, 1);
+    first_.palette[1] = 0x0000AA;
+    backend_->present(first_, whole(first_));
     window_ = findWindow(::getpid(), title_, 10);
     ASSERT_FALSE(window_.empty()) << "no window titled " << title_;
     settle();
@@ -197,6 +204,7 @@ class BackendWindowTest : public WindowTest {
     return got;
   }
 
+  Framebuffer first_;
   std::unique_ptr<Backend> backend_;
   std::string title_;
   std::string window_;
@@ -344,13 +352,11 @@ TEST_F(BackendWindowTest, WaitingLeavesTheEventForThePump) {
 
 // The window as it should look: black bars, the frame scaled crisply into the 4:3 picture.
 std::vector<uint32_t> expectedWindow(const Framebuffer& fb, int w, int h) {
-  FrameChanges frame;
-  frame.take(fb);
   const PictureRect picture = fitPicture(w, h);
   PictureScaler scaler;
   scaler.configure(fb.width, fb.height, picture.w, picture.h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
-  scaler.draw(frame.pixels(), frame.palette().data(), PixelRect{0, 0, picture.w, picture.h},
+  scaler.draw(fb.pixels.data(), fb.palette.data(), PixelRect{0, 0, picture.w, picture.h},
               out.data() + static_cast<size_t>(picture.y) * w + picture.x, static_cast<size_t>(w));
   return out;
 }
@@ -384,44 +390,117 @@ TEST_F(BackendWindowTest, WindowShowsEachFrameAndFollowsAResize) {
   // scrolled area) and it is presented, then the window holds the new frame's picture with
   // nothing left of the old one; and when the window is resized, the picture is redrawn
   // whole at the new size with black bars.
-  Framebuffer fb;
-  fb.width = 640;
-  fb.height = 350;
-  fb.pixels.resize(640 * 350);
-  for (int y = 0; y < 350; ++y)
-    for (int x = 0; x < 640; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x / 3 + y) % 16);
-  for (uint32_t i = 0; i < 16; ++i) fb.palette[i] = (i * 0x4B1D3Fu) & 0xFFFFFF;
-  backend_->present(fb);
-  for (int x : {5, 300, 301, 639}) fb.pixels[100 * 640 + x] = 15;
-  for (int y = 300; y < 314; ++y)
-    for (int x = 20; x < 80; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x ^ y) % 16);
-  for (int y = 50; y < 250; ++y)
-    for (int x = 100; x < 600; ++x) fb.pixels[y * 640 + x] = fb.pixels[y * 640 + x + 9];
-  backend_->present(fb);
+  // Both ways to the window: into the X window itself, and through SDL's surface.
+  for (PicturePath path : {PicturePath::kBest, PicturePath::kSdlOnly}) {
+    SCOPED_TRACE(path == PicturePath::kBest ? "best path" : "SDL only");
+    if (path != PicturePath::kBest) open(path);
+    Framebuffer fb;
+    fb.width = 640;
+    fb.height = 350;
+    fb.pixels.resize(640 * 350);
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 640; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x / 3 + y) % 16);
+    for (uint32_t i = 0; i < 16; ++i) fb.palette[i] = (i * 0x4B1D3Fu) & 0xFFFFFF;
+    backend_->present(fb, whole(fb));
+    for (int x : {5, 300, 301, 639}) fb.pixels[100 * 640 + x] = 15;
+    for (int y = 300; y < 314; ++y)
+      for (int x = 20; x < 80; ++x) fb.pixels[y * 640 + x] = static_cast<uint8_t>((x ^ y) % 16);
+    for (int y = 50; y < 250; ++y)
+      for (int x = 100; x < 600; ++x) fb.pixels[y * 640 + x] = fb.pixels[y * 640 + x + 9];
+    // The changed rectangles as the kit reports them: only these are presented.
+    backend_->present(
+        fb, {PixelRect{5, 100, 1, 1}, PixelRect{300, 100, 2, 1}, PixelRect{639, 100, 1, 1},
+             PixelRect{20, 300, 60, 14}, PixelRect{100, 50, 500, 200}});
 
-  for (const auto& size : {std::pair{0, 0}, std::pair{1100, 700}}) {
-    if (size.first > 0) {
-      ASSERT_EQ(std::system(("timeout 10 xdotool windowsize --sync " + window_ + " " +
-                             std::to_string(size.first) + " " + std::to_string(size.second))
-                                .c_str()),
-                0);
+    for (const auto& size : {std::pair{0, 0}, std::pair{1100, 700}}) {
+      if (size.first > 0) {
+        ASSERT_EQ(std::system(("timeout 10 xdotool windowsize --sync " + window_ + " " +
+                               std::to_string(size.first) + " " + std::to_string(size.second))
+                                  .c_str()),
+                  0);
+      }
+      int w = 0, h = 0;
+      ASSERT_TRUE(windowSize(window_, w, h));
+      if (size.first > 0) {
+        EXPECT_EQ(w, size.first);
+        EXPECT_EQ(h, size.second);
+      }
+      const std::vector<uint32_t> want = expectedWindow(fb, w, h);
+      // The window catches up with a resize once it has taken the server's events.
+      size_t wrong = 0;
+      std::string first;
+      const auto start = Clock::now();
+      do {
+        pump(0.05);
+        wrong = countWrong(XClient().windowPixels(window_, w, h), want, w, first);
+      } while (wrong != 0 && secondsSince(start) < 5);
+      EXPECT_EQ(wrong, 0u) << w << "x" << h << ", first at " << first;
     }
-    int w = 0, h = 0;
-    ASSERT_TRUE(windowSize(window_, w, h));
-    if (size.first > 0) {
-      EXPECT_EQ(w, size.first);
-      EXPECT_EQ(h, size.second);
+  }
+}
+
+TEST_F(BackendWindowTest, HiddenOrCoveredWindowPresentsNothingAndComesBackWithTheLatestPicture) {
+  // Given the window showing a frame, when it is unmapped (hidden) or fully covered by
+  // another window and the frame changes and is presented again and again, then nothing
+  // goes to the display; when it shows again, it holds the latest frame's picture.
+  // Both ways to the window: into the X window itself, and through SDL's surface.
+  for (PicturePath path : {PicturePath::kBest, PicturePath::kSdlOnly}) {
+    SCOPED_TRACE(path == PicturePath::kBest ? "best path" : "SDL only");
+    if (path != PicturePath::kBest) open(path);
+    struct Case {
+      const char* name;
+      bool cover;  // covered by a second window of the same size, or unmapped
+    };
+    for (const Case& c : {Case{"hidden", false}, Case{"covered", true}}) {
+      SCOPED_TRACE(c.name);
+      Framebuffer fb;
+      fb.width = 640;
+      fb.height = 350;
+      fb.pixels.assign(640 * 350, 2);
+      for (uint32_t i = 0; i < 16; ++i) fb.palette[i] = (i * 0x3C2A17u) & 0xFFFFFF;
+      backend_->present(fb, whole(fb));
+      settle();
+
+      std::unique_ptr<Backend> cover;
+      if (c.cover) {
+        cover = makeSdlBackend();
+        std::string error;
+        ASSERT_TRUE(cover->open(title_ + "COVER", 640, 350, error)) << error;
+        Framebuffer black;
+        black.width = 640;
+        black.height = 350;
+        black.pixels.assign(640 * 350, 0);
+        cover->present(black, whole(black));
+      } else {
+        ASSERT_EQ(std::system(("timeout 10 xdotool windowunmap --sync " + window_).c_str()), 0);
+      }
+      settle();  // the window takes the news
+      const uint64_t shownBefore = backend_->framesShown();
+      for (int i = 0; i < 30; ++i) {
+        for (int x = 0; x < 640; ++x) fb.pixels[(100 + i) * 640 + x] = static_cast<uint8_t>(i % 16);
+        backend_->present(fb, {PixelRect{0, 100 + i, 640, 1}});
+        pump(0.01);
+      }
+      EXPECT_EQ(backend_->framesShown(), shownBefore);
+
+      if (c.cover) {
+        cover->close();
+      } else {
+        ASSERT_EQ(std::system(("timeout 10 xdotool windowmap --sync " + window_).c_str()), 0);
+      }
+      int w = 0, h = 0;
+      ASSERT_TRUE(windowSize(window_, w, h));
+      const std::vector<uint32_t> want = expectedWindow(fb, w, h);
+      size_t wrong = 0;
+      std::string first;
+      const auto start = Clock::now();
+      do {
+        pump(0.05);
+        wrong = countWrong(XClient().windowPixels(window_, w, h), want, w, first);
+      } while (wrong != 0 && secondsSince(start) < 5);
+      EXPECT_EQ(wrong, 0u) << "first at " << first;
+      EXPECT_GT(backend_->framesShown(), shownBefore);
     }
-    const std::vector<uint32_t> want = expectedWindow(fb, w, h);
-    // The window catches up with a resize once it has taken the server's events.
-    size_t wrong = 0;
-    std::string first;
-    const auto start = Clock::now();
-    do {
-      pump(0.05);
-      wrong = countWrong(XClient().windowPixels(window_, w, h), want, w, first);
-    } while (wrong != 0 && secondsSince(start) < 5);
-    EXPECT_EQ(wrong, 0u) << w << "x" << h << ", first at " << first;
   }
 }
 

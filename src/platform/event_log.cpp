@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace px {
@@ -20,6 +21,8 @@ bool EventLog::open(const std::string& path, std::string& error) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  const char* fine = std::getenv("PX730_LOG_MICROSECONDS");
+  stampDecimals_ = fine != nullptr && std::strcmp(fine, "1") == 0 ? 6 : 3;
   return true;
 }
 
@@ -32,8 +35,8 @@ void EventLog::close() {
 void EventLog::put(std::string_view event) {
   // "%.3f", without printf's cost on every line of a scan.
   char stamp[48];
-  const auto r =
-      std::to_chars(stamp, stamp + sizeof stamp - 1, clock_.now(), std::chars_format::fixed, 3);
+  const auto r = std::to_chars(stamp, stamp + sizeof stamp - 1, clock_.now(),
+                               std::chars_format::fixed, stampDecimals_);
   char* end = r.ptr;
   if (r.ec != std::errc()) {  // a time beyond any run's length
     stamp[0] = '?';

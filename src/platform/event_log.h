@@ -1,6 +1,7 @@
 // The --log file: one line per event, "12.345 key F3", "12.345 beep", "12.345 send \"b\"".
-// The number is program time in seconds with three decimals. Each line is flushed at once,
-// except the link's traffic (send and reply lines, many a second while a scan runs): those
+// The number is program time in seconds with three decimals (six when the environment sets
+// PX730_LOG_MICROSECONDS=1, for measuring how late the tick's commands leave). Each line is flushed
+// at once, except the link's traffic (send and reply lines, many a second while a scan runs): those
 // go out with the next other line, when the program next waits for a key or the clock, or
 // after a fifth of a second at the latest.
 #pragma once
@@ -48,6 +49,7 @@ class EventLog {
 
   const Clock& clock_;
   std::FILE* file_ = nullptr;
+  int stampDecimals_ = 3;
   std::string line_;       // the line being written, kept for its storage
   double heldSince_ = -1;  // real time of the first line held back, -1 when none is
 };

@@ -9,6 +9,15 @@
 
 namespace px {
 
+// A rectangle of pixels: left, top, width, height.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
 struct Framebuffer {
   int width = 0;
   int height = 0;

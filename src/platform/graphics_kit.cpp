@@ -109,6 +109,8 @@ int GraphicsKit::StartGraphics(int negatedCode) {
   started_ = true;
   graphicsOn_ = true;
   ++changes_;
+  dirty_.clear();
+  dirty_.addRect(0, 0, fb_.width - 1, fb_.height - 1);
   return 0;
 }
 
@@ -267,6 +269,7 @@ void GraphicsKit::writePixel(int x, int y, uint8_t value) {
   if (p != value) {
     p = value;
     ++changes_;
+    dirty_.add(x, y);
   }
 }
 
@@ -451,6 +454,7 @@ void GraphicsKit::ScrollRect(const Rect& r, int dx, int dy) {
     if (std::memcmp(dst, row.data(), row.size()) != 0) {
       std::memcpy(dst, row.data(), row.size());
       ++changes_;
+      dirty_.addRect(d.left, d.top + y, d.right, d.top + y);
     }
   };
   if (ddy > 0) {

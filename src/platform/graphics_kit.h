@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/adaptors.h"
+#include "platform/dirty_region.h"
 #include "platform/framebuffer.h"
 
 namespace px {
@@ -101,8 +102,12 @@ class GraphicsKit {
   void restoreState(const State& s);
 
   const Framebuffer& framebuffer() const { return fb_; }
-  // Counts every change of the framebuffer; the display presents when it moves.
+  // Counts every change of the framebuffer.
   uint64_t changeCount() const { return changes_; }
+  // The device rectangles that drawing changed since the last takeChanges() (the whole
+  // frame after StartGraphics): what the display has to present.
+  bool hasChanges() const { return !dirty_.empty(); }
+  void takeChanges(std::vector<PixelRect>& out) { dirty_.take(out); }
   int penColor() const { return pen_; }
   int backColor() const { return back_; }
   int penX() const { return penX_; }
@@ -136,6 +141,7 @@ class GraphicsKit {
   int penX_ = 0, penY_ = 0;
   int updateDepth_ = 0;
   uint64_t changes_ = 0;
+  DirtyRegion dirty_;
 };
 
 }  // namespace px

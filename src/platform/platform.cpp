@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,11 +35,35 @@ constexpr double kScriptGraceSeconds = 60.0;
 // Longest sleep on a device between two yields, so that the window and the script are
 // served while the program waits on the virtual clock (where no tick falls due).
 constexpr double kDeviceSliceSeconds = 0.05;
+// The last stretch of a wait that ends at a tick is slept on the precise clock, not on the
+// descriptors, so that the tick's handler starts on time.
+constexpr double kPreciseSeconds = 0.0005;
+// The window's events are taken when its connection has input, and at least this often (a
+// program busy without waiting, a tone to stop).
+constexpr double kPumpSeconds = 0.1;
 // While the program waits on a device, due ticks go out at every wake-up. The rest of a
 // yield (the window's events, the script, the picture, a quit) runs when a wait has slept
 // its whole time, and while the line keeps the program busy (a reply in pieces, a line that
 // sends without end) at most this often, so that an exchange is not held up by the window.
 constexpr double kDeviceYieldSeconds = 0.1;
+
+timespec toTimespec(double seconds) {
+  timespec t{};
+  if (!(seconds > 0)) return t;
+  t.tv_sec = static_cast<time_t>(seconds);
+  t.tv_nsec = static_cast<long>((seconds - static_cast<double>(t.tv_sec)) * 1e9);
+  if (t.tv_nsec > 999999999) t.tv_nsec = 999999999;
+  return t;
+}
+
+// Sleeps until the monotonic clock reads t (seconds, as monotonicSeconds()).
+void sleepUntilMonotonic(double t) {
+  if (!(t > 0)) return;
+  const timespec at = toTimespec(t);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    if (quitSignal) return;
+  }
+}
 
 }  // namespace
 
@@ -144,14 +169,63 @@ void Platform::yield() {
   lastFullYield_ = monotonicSeconds();
   ticks_.deliverDue();
   log_.flushStale();
-  bool closeRequested = false;
-  backend_->pumpEvents(keys_, closeRequested);
-  if (closeRequested) quitRequested_ = true;
+  pumpEvents();
   if (quitSignal) quitRequested_ = true;
   playScript();
   syncDisplay();
   present(false);
   handleQuit();
+}
+
+// Once for each wake-up on the window's input, not at every yield: a window whose
+// connection the waits watch is pumped when it had input, or after kPumpSeconds.
+void Platform::pumpEvents() {
+  const double t = monotonicSeconds();
+  const bool watched = windowOpen_ && backend_->inputDescriptor() >= 0;
+  if (watched && !displayInput_ && t - lastPump_ < kPumpSeconds) return;
+  displayInput_ = false;
+  lastPump_ = t;
+  bool closeRequested = false;
+  backend_->pumpEvents(keys_, closeRequested);
+  if (closeRequested) quitRequested_ = true;
+}
+
+Platform::Wake Platform::sleepUntil(double realUntil, bool precise, int fd, short events) {
+  // Input not yet taken ends a wait that has no device to watch at once.
+  if (fd < 0 && displayInput_) return Wake::kDisplay;
+  pollfd watch[2]{};
+  nfds_t count = 0;
+  if (fd >= 0) watch[count++] = pollfd{fd, events, 0};
+  int display = -1;
+  if (windowOpen_ && !displayInput_) {
+    if (backend_->inputQueued()) {
+      displayInput_ = true;
+      return Wake::kDisplay;
+    }
+    display = backend_->inputDescriptor();
+    if (display >= 0) watch[count++] = pollfd{display, POLLIN, 0};
+  }
+  const double coarseEnd = precise ? realUntil - kPreciseSeconds : realUntil;
+  const double left = coarseEnd - monotonicSeconds();
+  if (windowOpen_ && display < 0 && fd < 0 && !displayInput_ && backend_->takesInput()) {
+    // A window whose input cannot be watched here waits in its own way.
+    backend_->waitEvents(left);
+  } else if (count == 0) {
+    // Nothing to watch: one sleep on the precise clock, to the end.
+    sleepUntilMonotonic(realUntil);
+    return Wake::kTimeUp;
+  } else {
+    const timespec timeout = toTimespec(left);
+    const int n = ::ppoll(watch, count, &timeout, nullptr);
+    if (n < 0)
+      return errno == EINTR ? Wake::kInterrupted : (fd >= 0 ? Wake::kDevice : Wake::kTimeUp);
+    if (n > 0) {
+      if (display >= 0 && watch[count - 1].revents != 0) displayInput_ = true;
+      return fd >= 0 && watch[0].revents != 0 ? Wake::kDevice : Wake::kDisplay;
+    }
+  }
+  if (precise && monotonicSeconds() < realUntil) sleepUntilMonotonic(realUntil);
+  return Wake::kTimeUp;
 }
 
 void Platform::playScript() {
@@ -182,19 +256,18 @@ void Platform::idle() {
 
 void Platform::idleUntil(double limit) {
   log_.flushHeld();  // nothing the program did stays unwritten while it waits
-  double wake = std::min(limit, ticks_.nextTickTime());
+  const double tick = ticks_.nextTickTime();
+  double wake = std::min(limit, tick);
   if (script_) wake = std::min(wake, script_->wakeTime());
   const double now = clock_->now();
   if (clock_->isVirtual()) {
     clock_->advanceTo(wake);
   } else if (wake > now) {
-    double waitSeconds = wake - now;
-    if (windowOpen_ && kit_.changeCount() != presentedChange_) {
+    if (windowOpen_ && kit_.hasChanges()) {
       // A frame held back by the rate limit goes out as soon as it may.
-      waitSeconds =
-          std::min(waitSeconds, std::max(0.0, lastPresent_ + kFrameSeconds - monotonicSeconds()));
+      wake = std::min(wake, std::max(now, lastPresent_ + kFrameSeconds));
     }
-    backend_->waitEvents(waitSeconds);
+    sleepUntil(monotonicSeconds() + (wake - now), wake == tick && ticks_.installed(), -1, 0);
   }
   yield();
 }
@@ -211,26 +284,27 @@ double Platform::monotonicSeconds() {
 }
 
 bool Platform::waitForDevice(int fd, Direction direction, double deadlineSeconds) {
-  pollfd watch{};
-  watch.fd = fd;
-  watch.events = direction == Direction::kRead ? POLLIN : POLLOUT;
+  const short events = direction == Direction::kRead ? POLLIN : POLLOUT;
   for (;;) {
-    double waitSeconds = std::min(deadlineSeconds - monotonicSeconds(), kDeviceSliceSeconds);
+    const double realNow = monotonicSeconds();
+    double until = std::min(deadlineSeconds, realNow + kDeviceSliceSeconds);
+    bool atTick = false;
     if (!clock_->isVirtual()) {
-      waitSeconds = std::min(waitSeconds, ticks_.nextTickTime() - clock_->now());
+      const double tickAt = realNow + (ticks_.nextTickTime() - clock_->now());
+      if (tickAt <= until) {
+        until = tickAt;
+        atTick = ticks_.installed();
+      }
     }
-    const int timeoutMs = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds * 1000)) : 0;
-    watch.revents = 0;
-    const int n = ::poll(&watch, 1, timeoutMs);
-    const int pollError = errno;
+    const Wake wake = sleepUntil(until, atTick, fd, events);
     // The ticks that fell due while we slept go out now, before the caller goes on.
-    if (n == 0) {
+    if (wake == Wake::kTimeUp) {
       yield();
     } else {
       yieldFromDevice();
     }
-    if (n > 0) return true;  // ready, or POLLHUP / POLLERR / POLLNVAL for the caller to see
-    if (n < 0 && pollError != EINTR) return true;
+    // Ready, or POLLHUP / POLLERR / POLLNVAL (or a failed wait) for the caller to see.
+    if (wake == Wake::kDevice) return true;
     if (monotonicSeconds() >= deadlineSeconds) return false;
   }
 }
@@ -265,14 +339,17 @@ void Platform::setWindowTitle(std::string title) {
   if (windowOpen_) backend_->setTitle(title_);
 }
 
+// At most kFrameSeconds apart on the program's clock (the virtual one in scripted runs), and
+// only what the kit drew since the last present, or the whole frame when forced.
 void Platform::present(bool force) {
   if (!windowOpen_) return;
-  const uint64_t change = kit_.changeCount();
-  if (!force && change == presentedChange_) return;
-  const double t = monotonicSeconds();
+  if (!force && !kit_.hasChanges()) return;
+  const double t = clock_->now();
   if (!force && lastPresent_ >= 0 && t - lastPresent_ < kFrameSeconds) return;
-  backend_->present(kit_.framebuffer());
-  presentedChange_ = change;
+  const Framebuffer& fb = kit_.framebuffer();
+  kit_.takeChanges(changed_);
+  if (force) changed_.assign(1, PixelRect{0, 0, fb.width, fb.height});
+  backend_->present(fb, changed_);
   lastPresent_ = t;
 }
 

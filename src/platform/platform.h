@@ -117,6 +117,13 @@ class Platform : public DeviceWaiter {
  private:
   // A yield from inside a device wait: the due ticks always, the rest now and then.
   void yieldFromDevice();
+  // How a sleep ended.
+  enum class Wake { kTimeUp, kDevice, kDisplay, kInterrupted };
+  // Sleeps until the monotonic clock reads realUntil, or until the descriptor fd (when >= 0)
+  // is ready for events (or has failed) or the window has input. With precise, the last
+  // stretch before realUntil (a tick) is slept on the precise clock alone.
+  Wake sleepUntil(double realUntil, bool precise, int fd, short events);
+  void pumpEvents();
   void syncDisplay();
   void present(bool force);
   void handleQuit();
@@ -148,9 +155,11 @@ class Platform : public DeviceWaiter {
   double scriptIdleSince_ = -1;  // program time since which a finished script waits
   bool quitRequested_ = false;
   bool quitting_ = false;
-  bool consoleGone_ = false;  // standard output takes nothing more (see console)
-  uint64_t presentedChange_ = ~0ull;
-  double lastPresent_ = -1;
+  bool consoleGone_ = false;        // standard output takes nothing more (see console)
+  std::vector<PixelRect> changed_;  // the rectangles of the present being made
+  double lastPresent_ = -1;         // program time of the last present
+  bool displayInput_ = false;       // the window's connection has input not yet pumped
+  double lastPump_ = -1;
   double lastFullYield_ = -1;
 };
 

@@ -11,8 +11,9 @@ namespace {
 class HeadlessBackend final : public Backend {
  public:
   bool open(const std::string&, int, int, std::string&) override { return true; }
-  void present(const Framebuffer&) override {}
+  void present(const Framebuffer&, const std::vector<PixelRect>&) override {}
   void pumpEvents(KeyBuffer&, bool&) override {}
+  bool takesInput() const override { return false; }
   void waitEvents(double seconds) override {
     if (!(seconds > 0)) return;
     if (seconds > 1) seconds = 1;  // the caller loops; keep a stray huge wait short

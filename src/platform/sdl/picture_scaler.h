@@ -9,15 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace px {
+#include "platform/framebuffer.h"
 
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-  bool empty() const { return w <= 0 || h <= 0; }
-};
+namespace px {
 
 // How one picture column (or row) is made: from source index a, mixed with source index b
 // by weight / 256. A weight of 0 is a plain copy of a (and b is then a).

@@ -1,37 +1,46 @@
 // The window backend: an SDL2 window showing the framebuffer as a crisp 4:3 picture (drawn
-// in software into the window's surface, only what changed, or through a renderer where
-// there is no window surface), keyboard events turned into BIOS keystrokes, and the speaker
-// tone.
+// in software, only what changed, and put into the X window itself on X11, into the
+// window's surface elsewhere, or through a renderer where there is no window surface),
+// nothing while the window is hidden, minimized or fully covered and the whole picture when
+// it shows again, keyboard events turned into BIOS keystrokes, and the speaker tone.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/frame_changes.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_picture_view.h"
 #include "platform/sdl/sdl_renderer_view.h"
 #include "platform/sdl/sdl_surface_view.h"
 #include "platform/sdl/sdl_tone.h"
+#include "platform/sdl/x11_window.h"
 
 namespace px {
 namespace {
 
 class SdlBackend final : public Backend {
  public:
+  explicit SdlBackend(PicturePath path) : path_(path) {}
   ~SdlBackend() override { close(); }
 
   bool open(const std::string& title, int width, int height, std::string& error) override;
-  void present(const Framebuffer& fb) override;
+  void present(const Framebuffer& fb, const std::vector<PixelRect>& changed) override;
   void pumpEvents(KeyBuffer& keys, bool& closeRequested) override;
   void waitEvents(double seconds) override;
+  int inputDescriptor() const override { return x11_ ? x11_->descriptor() : -1; }
+  bool inputQueued() override {
+    return (x11_ && x11_->inputQueued()) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  uint64_t framesShown() const override { return framesShown_; }
   void tone(double hz, double seconds) override { tone_.start(hz, seconds); }
   void setTitle(const std::string& title) override {
     if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
@@ -45,12 +54,18 @@ class SdlBackend final : public Backend {
 
  private:
   void show(const std::vector<PixelRect>& changed);
+  bool showing() const { return !hidden_ && !minimized_ && !covered_; }
 
+  PicturePath path_;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<X11Window> x11_;
   std::unique_ptr<PictureView> view_;
-  FrameChanges frame_;    // the last presented frame, kept for redraws
+  const Framebuffer* frame_ = nullptr;  // the frame last presented, for redraws
+  int frameWidth_ = 0, frameHeight_ = 0;
   bool wholeDue_ = true;  // the next show redraws the whole window
+  bool hidden_ = false, minimized_ = false, covered_ = false;
+  uint64_t framesShown_ = 0;
 
   KeyTranslator keys_;
   TonePlayer tone_;
@@ -94,29 +109,43 @@ bool SdlBackend::open(const std::string& title, int /*width*/, int /*height*/, s
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  std::string surfaceError;
-  view_ = makeSurfaceView(window_, surfaceError);
+  x11_ = std::make_unique<X11Window>(window_);
+  x11_->watchVisibility();
+  std::string x11Error, surfaceError;
+  if (path_ == PicturePath::kBest) view_ = x11_->makeView(x11Error);
+  if (!view_) view_ = makeSurfaceView(window_, surfaceError);
   if (!view_) view_ = makeRendererView(window_, error);
   if (!view_) {
-    error = surfaceError + "; " + error;
+    error = x11Error + "; " + surfaceError + "; " + error;
     close();
     return false;
   }
-  frame_.forget();
+  frame_ = nullptr;
   wholeDue_ = true;
+  hidden_ = minimized_ = covered_ = false;
   return true;
 }
 
-void SdlBackend::present(const Framebuffer& fb) {
+void SdlBackend::present(const Framebuffer& fb, const std::vector<PixelRect>& changed) {
   if (!view_ || fb.width <= 0 || fb.height <= 0) return;
-  const std::vector<PixelRect>& changed = frame_.take(fb);
+  if (fb.width != frameWidth_ || fb.height != frameHeight_) wholeDue_ = true;
+  frame_ = &fb;
+  frameWidth_ = fb.width;
+  frameHeight_ = fb.height;
+  // Nothing goes to a window nobody can see; it is drawn whole when it shows again.
+  if (!showing()) {
+    wholeDue_ = true;
+    return;
+  }
   if (changed.empty() && !wholeDue_) return;
   show(changed);
 }
 
 void SdlBackend::show(const std::vector<PixelRect>& changed) {
   // A failed show leaves the window behind the frame: the next one redraws it all.
-  wholeDue_ = !view_->show(frame_, changed, wholeDue_);
+  const bool whole = wholeDue_;
+  wholeDue_ = !view_->show(*frame_, changed, whole);
+  if (!wholeDue_) ++framesShown_;
 }
 
 void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
@@ -124,18 +153,38 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
   if (!videoStarted_) return;
   bool redraw = false;
   SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
+  // One pump of the connection, then the events it queued (a poll for each would pump
+  // again every time).
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT:
         closeRequested = true;
         break;
       case SDL_WINDOWEVENT:
+        // Only this window's (another window of the process says nothing about this one).
+        if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_)) break;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             closeRequested = true;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw = true;
+            break;
+          case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            hidden_ = false;
+            redraw = true;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            minimized_ = false;
             redraw = true;
             break;
           default:
@@ -149,21 +198,40 @@ void SdlBackend::pumpEvents(KeyBuffer& keys, bool& closeRequested) {
       case SDL_RENDER_TARGETS_RESET:
         redraw = true;
         break;
+      case SDL_SYSWMEVENT: {
+        const int covered = x11_ ? x11_->coveredBy(e) : -1;
+        if (covered >= 0) {
+          covered_ = covered == 1;
+          if (!covered_) redraw = true;
+        }
+        break;
+      }
       default:
         keys_.onEvent(e, keys);
         break;
     }
   }
   keys_.flush(keys);
-  // The picture as last presented, after the window was uncovered or resized.
+  // The picture of the frame last presented, after the window was shown, uncovered or
+  // resized.
   if (redraw) wholeDue_ = true;
-  if (wholeDue_ && view_ && !frame_.empty()) show({});
+  if (wholeDue_ && view_ && frame_ != nullptr && showing()) show({});
 }
 
 void SdlBackend::waitEvents(double seconds) {
   if (!(seconds > 0)) return;
   if (window_ == nullptr) {  // nothing to wake us but the time
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return;
+  }
+  if (inputQueued()) return;
+  const int fd = inputDescriptor();
+  if (fd >= 0) {  // the connection itself, to the nanosecond
+    pollfd watch{fd, POLLIN, 0};
+    timespec timeout{};
+    timeout.tv_sec = static_cast<time_t>(seconds);
+    timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
+    ppoll(&watch, 1, &timeout, nullptr);
     return;
   }
   // A null event leaves the event in the queue for pumpEvents.
@@ -174,9 +242,11 @@ void SdlBackend::waitEvents(double seconds) {
 void SdlBackend::close() {
   tone_.close();
   view_.reset();  // before its window
+  x11_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  frame_.forget();
+  frame_ = nullptr;
+  frameWidth_ = frameHeight_ = 0;
   wholeDue_ = true;
   // The video subsystem stays up until the process ends (a later open uses it again):
   // shutting it down unloads the X libraries, and the leak checker would report their
@@ -185,8 +255,8 @@ void SdlBackend::close() {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() {
-  return std::make_unique<SdlBackend>();
+std::unique_ptr<Backend> makeSdlBackend(PicturePath path) {
+  return std::make_unique<SdlBackend>(path);
 }
 
 }  // namespace px

@@ -8,6 +8,10 @@
 
 namespace px {
 
-std::unique_ptr<Backend> makeSdlBackend();
+// How the picture reaches the window: put into the X window itself where SDL runs on X11
+// (the usual way), or always through SDL's window surface (or a renderer where there is
+// none), as on other video drivers.
+enum class PicturePath { kBest, kSdlOnly };
+std::unique_ptr<Backend> makeSdlBackend(PicturePath path = PicturePath::kBest);
 
 }  // namespace px

@@ -1,13 +1,14 @@
-// The two ways the window shows the picture: drawn in software straight into the window's
-// surface, updating only the parts that changed (the usual way), or, where a video driver
-// gives no window surface, through a renderer's textures.
+// The ways the window shows the picture: drawn in software and put straight into the X
+// window (the usual way on X11), drawn into the window's surface (other video drivers),
+// or, where a video driver gives no window surface, through a renderer's textures. Each
+// updates only the parts that changed.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/frame_changes.h"
+#include "platform/framebuffer.h"
 #include "platform/sdl/picture_scaler.h"
 
 struct SDL_Window;
@@ -17,11 +18,11 @@ namespace px {
 class PictureView {
  public:
   virtual ~PictureView() = default;
-  // Brings the window in step with frame's kept copy: the picture areas under the changed
+  // Brings the window in step with the frame: the picture areas under the changed
   // source rectangles, or with whole the entire window, letterbox bars included (after an
   // expose or a resize). False when the window could not be drawn in; the caller then asks
   // for the whole window next time.
-  virtual bool show(const FrameChanges& frame, const std::vector<PixelRect>& changed,
+  virtual bool show(const Framebuffer& frame, const std::vector<PixelRect>& changed,
                     bool whole) = 0;
   // The renderer's textures are gone (its device was reset).
   virtual void texturesLost() {}

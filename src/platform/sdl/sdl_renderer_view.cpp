@@ -14,11 +14,11 @@ class RendererView final : public PictureView {
  public:
   explicit RendererView(SDL_Renderer* renderer);
   ~RendererView() override;
-  bool show(const FrameChanges& frame, const std::vector<PixelRect>& changed, bool whole) override;
+  bool show(const Framebuffer& frame, const std::vector<PixelRect>& changed, bool whole) override;
   void texturesLost() override { dropTextures(); }
 
  private:
-  void upload(const FrameChanges& frame, const PixelRect& r);
+  void upload(const Framebuffer& frame, const PixelRect& r);
   void draw();
   void dropTextures();
 
@@ -52,12 +52,12 @@ RendererView::~RendererView() {
   SDL_DestroyRenderer(renderer_);
 }
 
-void RendererView::upload(const FrameChanges& frame, const PixelRect& r) {
-  const auto& palette = frame.palette();
+void RendererView::upload(const Framebuffer& frame, const PixelRect& r) {
+  const auto& palette = frame.palette;
   for (int y = r.y; y < r.y + r.h; ++y) {
     const size_t row = static_cast<size_t>(y) * frameW_;
     for (int x = r.x; x < r.x + r.w; ++x) {
-      rgb_[row + x] = 0xFF000000u | palette[frame.pixels()[row + x]];
+      rgb_[row + x] = 0xFF000000u | palette[frame.pixels.data()[row + x]];
     }
   }
   const SDL_Rect rect{r.x, r.y, r.w, r.h};
@@ -65,13 +65,13 @@ void RendererView::upload(const FrameChanges& frame, const PixelRect& r) {
                     frameW_ * 4);
 }
 
-bool RendererView::show(const FrameChanges& frame, const std::vector<PixelRect>& changed,
+bool RendererView::show(const Framebuffer& frame, const std::vector<PixelRect>& changed,
                         bool whole) {
-  if (frame.empty()) return true;
-  if (frame_ == nullptr || frame.width() != frameW_ || frame.height() != frameH_) {
+  if (frame.width <= 0 || frame.height <= 0) return true;
+  if (frame_ == nullptr || frame.width != frameW_ || frame.height != frameH_) {
     dropTextures();
-    frameW_ = frame.width();
-    frameH_ = frame.height();
+    frameW_ = frame.width;
+    frameH_ = frame.height;
     frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                frameW_, frameH_);
     if (frame_ == nullptr) return false;

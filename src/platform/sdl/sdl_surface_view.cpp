@@ -25,11 +25,11 @@ bool byteChannels(const SDL_PixelFormat* f) {
 class SurfaceView final : public PictureView {
  public:
   explicit SurfaceView(SDL_Window* window) : window_(window) {}
-  bool show(const FrameChanges& frame, const std::vector<PixelRect>& changed, bool whole) override;
+  bool show(const Framebuffer& frame, const std::vector<PixelRect>& changed, bool whole) override;
 
  private:
-  void follow(SDL_Surface* s, const FrameChanges& frame, bool& whole);
-  void drawArea(SDL_Surface* s, const FrameChanges& frame, const PixelRect& area);
+  void follow(SDL_Surface* s, const Framebuffer& frame, bool& whole);
+  void drawArea(SDL_Surface* s, const Framebuffer& frame, const PixelRect& area);
 
   SDL_Window* window_;
   SDL_Surface* surface_ = nullptr;  // the surface drawn in last; a resize replaces it
@@ -47,7 +47,7 @@ class SurfaceView final : public PictureView {
 };
 
 // Takes note of a new surface (after a resize) or frame size; either means a whole redraw.
-void SurfaceView::follow(SDL_Surface* s, const FrameChanges& frame, bool& whole) {
+void SurfaceView::follow(SDL_Surface* s, const Framebuffer& frame, bool& whole) {
   if (s != surface_ || s->w != surfaceW_ || s->h != surfaceH_ || s->format->format != format_) {
     surface_ = s;
     surfaceW_ = s->w;
@@ -58,13 +58,13 @@ void SurfaceView::follow(SDL_Surface* s, const FrameChanges& frame, bool& whole)
     paletteReady_ = false;
     whole = true;
   }
-  if (scaler_.srcWidth() != frame.width() || scaler_.srcHeight() != frame.height() ||
+  if (scaler_.srcWidth() != frame.width || scaler_.srcHeight() != frame.height ||
       scaler_.dstWidth() != picture_.w || scaler_.dstHeight() != picture_.h) {
-    scaler_.configure(frame.width(), frame.height(), picture_.w, picture_.h);
+    scaler_.configure(frame.width, frame.height, picture_.w, picture_.h);
     whole = true;
   }
-  if (!paletteReady_ || rgb_ != frame.palette()) {
-    rgb_ = frame.palette();
+  if (!paletteReady_ || rgb_ != frame.palette) {
+    rgb_ = frame.palette;
     for (size_t i = 0; i < rgb_.size(); ++i) {
       const uint32_t c = rgb_[i];
       pixels_[i] = direct_ ? SDL_MapRGB(s->format, static_cast<uint8_t>(c >> 16),
@@ -75,24 +75,25 @@ void SurfaceView::follow(SDL_Surface* s, const FrameChanges& frame, bool& whole)
   }
 }
 
-void SurfaceView::drawArea(SDL_Surface* s, const FrameChanges& frame, const PixelRect& area) {
+void SurfaceView::drawArea(SDL_Surface* s, const Framebuffer& frame, const PixelRect& area) {
   uint8_t* at = static_cast<uint8_t*>(s->pixels) +
                 static_cast<size_t>(picture_.y + area.y) * static_cast<size_t>(s->pitch) +
                 static_cast<size_t>(picture_.x + area.x) * s->format->BytesPerPixel;
   if (direct_) {
-    scaler_.draw(frame.pixels(), pixels_.data(), area, reinterpret_cast<uint32_t*>(at),
+    scaler_.draw(frame.pixels.data(), pixels_.data(), area, reinterpret_cast<uint32_t*>(at),
                  static_cast<size_t>(s->pitch) / 4);
     return;
   }
   scratch_.resize(static_cast<size_t>(area.w) * area.h);
-  scaler_.draw(frame.pixels(), pixels_.data(), area, scratch_.data(), static_cast<size_t>(area.w));
+  scaler_.draw(frame.pixels.data(), pixels_.data(), area, scratch_.data(),
+               static_cast<size_t>(area.w));
   SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), area.w * 4, format_,
                     at, s->pitch);
 }
 
-bool SurfaceView::show(const FrameChanges& frame, const std::vector<PixelRect>& changed,
+bool SurfaceView::show(const Framebuffer& frame, const std::vector<PixelRect>& changed,
                        bool whole) {
-  if (frame.empty()) return true;
+  if (frame.width <= 0 || frame.height <= 0) return true;
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (s == nullptr || s->pixels == nullptr) return false;
   follow(s, frame, whole);
