@@ -97,7 +97,9 @@ class EndingBackend final : public Backend {
     r_.title = title;
     return true;
   }
-  void present(const Framebuffer& fb) override { r_.presented.push_back(fb); }
+  void present(const Framebuffer& fb, const std::vector<PixelRect>&) override {
+    r_.presented.push_back(fb);
+  }
   void pumpEvents(KeyBuffer& keys, bool&) override {
     if (++r_.pumps == r_.pumpsUntilKey) keys.push({' ', 0x39});
   }

@@ -418,7 +418,7 @@ void Platform::holdTextScreen() {
   if (!backend_->open(title_, screen.width, screen.height, error)) return;  // keeps its window
   windowOpen_ = true;
   backend_->setTitle(programName_ + " - ended: press a key to close");
-  backend_->present(screen);
+  backend_->present(screen, {PixelRect{0, 0, screen.width, screen.height}});
   // The stop signal that ended the program has been answered; a new one ends the wait.
   quitSignal = 0;
   KeyBuffer keys;

@@ -48,12 +48,17 @@ class PumpedBackend : public Backend {
   bool open(const std::string& title, int width, int height, std::string& error) override {
     return inner_->open(title, width, height, error);
   }
-  void present(const Framebuffer& fb) override { inner_->present(fb); }
+  void present(const Framebuffer& fb, const std::vector<PixelRect>& changed) override {
+    inner_->present(fb, changed);
+  }
   void pumpEvents(KeyBuffer& keys, bool& closeRequested) override {
     inner_->pumpEvents(keys, closeRequested);
     onPump_();
   }
   void waitEvents(double seconds) override { inner_->waitEvents(seconds); }
+  bool takesInput() const override { return inner_->takesInput(); }
+  int inputDescriptor() const override { return inner_->inputDescriptor(); }
+  bool inputQueued() override { return inner_->inputQueued(); }
   void tone(double hz, double seconds) override { inner_->tone(hz, seconds); }
   void setTitle(const std::string& title) override { inner_->setTitle(title); }
   void close() override { inner_->close(); }
