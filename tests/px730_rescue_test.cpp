@@ -47,6 +47,11 @@ void expectRescueHolds(const std::string& file, const std::vector<LoggedSample>&
   }
 }
 
+// How the console names RESCUE01.LID on drive C, the working folder: its DOS name and path.
+std::string onDriveC(const TempFolder& folder) {
+  return "C:RESCUE01.LID (" + (folder / "RESCUE01.lid").string() + ")";
+}
+
 std::vector<LoggedSample> samplesOf(const TempFolder& folder) {
   return testing::loggedSamples(testing::readLogEvents(folder / "run.log"));
 }
@@ -73,8 +78,8 @@ TEST_P(Px730Rescue, AScanEndedWithoutTheUsersSayLeavesARescueFileWithEverySample
   }
   EXPECT_EQ(px730.waitForExit(60), 0);
   const std::string out = px730.output();
-  EXPECT_NE(out.find("PX730: the unsaved samples were written to C:RESCUE01.LID\n"
-                     "End of PX730 Program\n"),
+  EXPECT_NE(out.find("PX730: the unsaved samples were written to " + onDriveC(folder) +
+                     "\nEnd of PX730 Program\n"),
             std::string::npos)
       << out;
   expectRescueHolds(folder.read("RESCUE01.lid"), samplesOf(folder));
@@ -108,8 +113,8 @@ TEST(Px730RescueAfterAKill, TheJournalOfAKilledScanBecomesARescueFileAtTheNextSt
   const testing::RunResult next =
       testing::runProgram("px730", {"--script", "next.script"}, folder.path());
   EXPECT_EQ(next.status, 0) << next.output;
-  EXPECT_EQ(next.output.find("PX730: the samples of a run that did not end were written to "
-                             "C:RESCUE01.LID\n"),
+  EXPECT_EQ(next.output.find("PX730: the samples of a run that did not end were written to " +
+                             onDriveC(folder) + "\n"),
             0u)
       << "the first thing the next start says: " << next.output;
   // The sample being logged at the kill may be in the journal without its log line.
@@ -136,7 +141,8 @@ TEST(Px730RescueLostLink, AScanWhoseLineGoesAwayLeavesARescueFileWithEverySample
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_NE(r.output.find("Communication with the LA320 has been lost!\n\n"
                           " Please check the connection and try again\n"
-                          "PX730: the unsaved samples were written to C:RESCUE01.LID\n"),
+                          "PX730: the unsaved samples were written to " +
+                          onDriveC(folder) + "\n"),
             std::string::npos)
       << r.output;
   const std::vector<LoggedSample> logged = samplesOf(folder);

@@ -86,6 +86,17 @@ std::string errnoText(const fs::path& path) {
   return path.string() + ": " + std::strerror(errno);
 }
 
+// Makes a new name in the folder of path durable.
+void syncFolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
 }  // namespace
 
 bool dosPatternMatch(std::string_view pattern, std::string_view name) {
@@ -109,6 +120,11 @@ fs::path DosServices::driveFolder(char drive) const {
     if (folder != nullptr && *folder != '\0') return fs::path(folder);
   }
   return workingFolder();
+}
+
+fs::path DosServices::homeFolder() const {
+  const char* home = env_("HOME");
+  return home != nullptr && *home != '\0' ? fs::path(home) : fs::path();
 }
 
 int DosServices::CheckDataDrive(char dataDrive) const {
@@ -329,7 +345,7 @@ bool DosWriter::write(std::string_view bytes) {
   return !failed_;
 }
 
-bool DosWriter::commit(std::string& error, Commit mode) {
+bool DosWriter::commit(std::string& error) {
   if (file_ == nullptr) {
     error = target_.string() + ": not open";
     return false;
@@ -340,29 +356,13 @@ bool DosWriter::commit(std::string& error, Commit mode) {
   }
   if (std::fclose(file_) != 0 && savedErrno == 0) savedErrno = errno;
   file_ = nullptr;
-  if (savedErrno == 0) {
-    if (mode == Commit::kReplace) {
-      if (::rename(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
-    } else {
-      // A new name only: the link fails when the target exists, whoever made it meanwhile.
-      if (::link(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
-      ::unlink(temp_.c_str());
-    }
-  }
-  existed_ = savedErrno == EEXIST;
+  if (savedErrno == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
   if (savedErrno != 0) {
     ::unlink(temp_.c_str());
     error = target_.string() + ": " + std::strerror(savedErrno);
     return false;
   }
-  // Make the rename itself durable.
-  fs::path folder = target_.parent_path();
-  if (folder.empty()) folder = ".";
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  syncFolderOf(target_);  // the rename itself durable
   return true;
 }
 
@@ -375,13 +375,29 @@ bool atomicReplace(const fs::path& target, std::string_view bytes, std::string& 
 
 bool atomicCreate(const fs::path& target, std::string_view bytes, std::string& error,
                   bool& existed) {
-  DosWriter writer;
-  existed = false;
-  if (!writer.open(target, error)) return false;
-  writer.write(bytes);
-  const bool ok = writer.commit(error, DosWriter::Commit::kNewName);
-  existed = writer.targetExisted();
-  return ok;
+  // O_EXCL fails when the name is there, whoever made it meanwhile: nothing is replaced.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  existed = fd < 0 && errno == EEXIST;
+  if (fd < 0) {
+    error = errnoText(target);
+    return false;
+  }
+  int savedErrno = 0;
+  for (size_t done = 0; done < bytes.size() && savedErrno == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) savedErrno = n < 0 ? errno : ENOSPC;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (savedErrno == 0 && ::fsync(fd) != 0) savedErrno = errno;
+  if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
+  if (savedErrno != 0) {
+    ::unlink(target.c_str());  // ours, and not whole
+    error = target.string() + ": " + std::strerror(savedErrno);
+    return false;
+  }
+  syncFolderOf(target);
+  return true;
 }
 
 void FillBlanks(char* buffer, int count) {
