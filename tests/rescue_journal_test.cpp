@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <thread>
 
 #include "core/memory_state.h"
@@ -371,6 +372,57 @@ TEST_F(RescueTest, AJournalThatCannotBeWrittenAnywhereStopsWholeAndGoesOnWhenSpa
   expectScanIn(tiny / "RESCUE01.lid", stoppedAt + 50);
   for (const auto& entry : fs::directory_iterator(tiny.path())) {
     EXPECT_NE(entry.path().extension(), ".JNL") << entry.path();
+  }
+}
+
+TEST_F(RescueTest, TheJournalKeepsTheMemoryInTimeOrderWhileTheXYDisplayHasItSortedByX) {
+  // Given 30 samples: the output in trace 1 (the Y array), X1 in trace 2 (the X array, its
+  // values 7 i mod 31) and X2 in trace 3, which the sort leaves alone,
+  TraceStore& t = p().store;
+  t.quantity = {0, kOutput, kPortX1, kPortX1 + 1, kEmpty};
+  auto journal = std::make_unique<Journal>();
+  attachJournal(p(), *journal);
+  scan(30);
+  auto x = [](int i) { return static_cast<float>(7 * i % 31); };
+  for (int i = 1; i <= 30; ++i) {
+    t.trace[2][i] = x(i);
+    t.trace[3][i] = 100.0f + static_cast<float>(i);
+  }
+  noteMemoryChanged(p());
+  // when the X-Y display sorts the points by X (moving Y and the stamps along) and smoothing
+  // then doubles Y,
+  std::vector<int> byX(30);
+  std::iota(byX.begin(), byX.end(), 1);
+  std::sort(byX.begin(), byX.end(), [&](int i, int j) { return x(i) < x(j); });
+  const auto was = std::make_unique<TraceStore>(t);
+  for (int n = 1; n <= 30; ++n) {
+    const int from = byX[static_cast<size_t>(n - 1)];
+    t.sampleTicks[n] = was->sampleTicks[from];
+    t.trace[1][n] = was->trace[1][from];
+    t.trace[2][n] = was->trace[2][from];
+  }
+  p().analysis = {};
+  p().analysis.first = 1;
+  p().analysis.last = 30;
+  p().analysis.sortedByX = true;
+  p().scan.firstOperand = 2;
+  p().scan.currentTrace = 1;
+  for (int n = 1; n <= 30; ++n) t.trace[1][n] *= 2.0f;
+  noteMemoryChanged(p());
+  // and the run dies there, the rescue file of its journal holds the samples in time order,
+  // each value with its own stamp.
+  journal.reset();
+  p().hooks = {};
+  recoverJournals(p());
+  const testing::LidRead r = testing::readLid(testing::readFile(drive_ / "RESCUE01.lid"));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.ticks.size(), 30u);
+  for (int i = 1; i <= 30; ++i) {
+    const size_t n = static_cast<size_t>(i - 1);
+    ASSERT_EQ(r.ticks[n], 2 * i) << i;
+    EXPECT_EQ(r.traces[0][n], 2.0f * 1e-3f * static_cast<float>(i)) << i;
+    EXPECT_EQ(r.traces[1][n], x(i)) << i;
+    EXPECT_EQ(r.traces[2][n], 100.0f + static_cast<float>(i)) << i;
   }
 }
 

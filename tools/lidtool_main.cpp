@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     if (!readDataFile(cl.file, bytes, why)) return fileFault(cl.file, why);
     std::vector<std::string> faults;
     std::string report;
-    if (px::decodeLid(bytes, *contents, faults)) {
+    if (px::decodeLid(bytes, *contents, faults)) faults = px::lidOrderFaults(*contents);
+    if (faults.empty()) {
       report = cl.file + ": ok\n";
     } else {
       for (const std::string& f : faults) report += cl.file + ": " + f + "\n";
