@@ -4,7 +4,10 @@
 // the next start turns into a rescue file; a stored memory leaves none.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -149,6 +152,52 @@ TEST(Px730RescueLostLink, AScanWhoseLineGoesAwayLeavesARescueFileWithEverySample
   EXPECT_GT(logged.size(), 20u) << "the scan ran until the kill";
   expectRescueHolds(folder.read("RESCUE01.lid"), logged);
   testing::expectNoSanitizerReport(r);
+}
+
+// A scan of about 5 s, stopped, then printed (F10 F2) to a FIFO that nobody reads.
+const std::string kPrintToAStalledSink =
+    kScan + "wait 5\nkey F1\nwait 1\nkey F10\nwait 1\nkey F2\n";
+
+bool logHas(const TempFolder& folder, const std::string& text) {
+  for (const auto& e : testing::readLogEvents(folder / "run.log"))
+    if (e.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Px730RescuePrinter, AStopSignalIsServedWhileThePrinterTakesNothing) {
+  TempFolder folder("px730_print_stalled");
+  folder.write("PX730.CFG", testing::demoConfig());
+  ASSERT_EQ(::mkfifo((folder / "lp0").c_str(), 0600), 0);
+  folder.write("run.script", kPrintToAStalledSink + "wait 100000\n");
+  testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                   folder.path(), {"PX730_PRN=" + (folder / "lp0").string()});
+  ASSERT_TRUE(px730.waitUntil([&] { return logHas(folder, "key F2"); }, 60));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  px730.signal(SIGTERM);
+  EXPECT_EQ(px730.waitForExit(5), 0) << "SIGTERM served during the print";
+  EXPECT_NE(px730.output().find("PX730: the unsaved samples were written to " + onDriveC(folder)),
+            std::string::npos)
+      << px730.output();
+  expectRescueHolds(folder.read("RESCUE01.lid"), samplesOf(folder));
+}
+
+TEST(Px730RescuePrinter, APrinterThatTakesNothingFor10sEndsThePrintWithABeep) {
+  TempFolder folder("px730_print_none");
+  folder.write("PX730.CFG", testing::demoConfig());
+  ASSERT_EQ(::mkfifo((folder / "lp0").c_str(), 0600), 0);
+  folder.write("run.script", kPrintToAStalledSink + "wait 1\nkey Esc\nwait 1\n");
+  testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                   folder.path(), {"PX730_PRN=" + (folder / "lp0").string()});
+  EXPECT_EQ(px730.waitForExit(40), 0) << px730.output();
+  const auto log = testing::readLogEvents(folder / "run.log");
+  const std::string said = "printer cannot be reached: " + (folder / "lp0").string() +
+                           ": took no bytes for 10 s (no reader)";
+  auto at = std::find_if(log.begin(), log.end(), [&](const auto& e) { return e.text == said; });
+  ASSERT_NE(at, log.end()) << "the log names the sink";
+  ASSERT_NE(at + 1, log.end());
+  EXPECT_EQ((at + 1)->text, "beep");
+  EXPECT_TRUE(std::any_of(at, log.end(), [](const auto& e) { return e.text == "key Esc"; }))
+      << "the program went on";
 }
 
 TEST(Px730RescueNotNeeded, AnEmptyMemoryLeavesNoRescueFile) {

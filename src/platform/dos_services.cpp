@@ -3,12 +3,14 @@
 #include "platform/dos_services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -189,16 +191,53 @@ bool DosServices::findNext(FindEntry& entry) {
   return true;
 }
 
-bool DosServices::print(std::string_view bytes, std::string& error) {
+namespace {
+
+// Waits, yielding through the waiter when there is one, until fd can be written (fd < 0:
+// until the deadline alone). False when the deadline came first.
+bool waitToWrite(DeviceWaiter* waiter, int fd, double deadline) {
+  if (waiter != nullptr)
+    return waiter->waitForDevice(fd, DeviceWaiter::Direction::kWrite, deadline);
+  pollfd watch{fd, POLLOUT, 0};
+  const double left = deadline - monotonicSeconds();
+  const int n = ::poll(&watch, 1, left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0);
+  return n != 0;
+}
+
+double nowSeconds(DeviceWaiter* waiter) {
+  return waiter != nullptr ? waiter->realNow() : monotonicSeconds();
+}
+
+std::string stallText(const fs::path& path, double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return path.string() + ": took no bytes for " + text + " s";
+}
+
+}  // namespace
+
+bool DosServices::print(std::string_view bytes, std::string& error, DeviceWaiter* waiter,
+                        double stallSeconds) {
   const char* sink = env_("PX730_PRN");
   int fd = -1;
   fs::path path;
+  double deadline = nowSeconds(waiter) + stallSeconds;
   if (sink != nullptr && *sink != '\0') {
     path = sink;
-    fd = ::open(sink, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errnoText(path);
-      return false;
+    for (;;) {
+      fd = ::open(sink, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (fd >= 0) break;
+      // ENXIO: a FIFO that nobody reads yet; the reader may still come.
+      if (errno == EINTR) continue;
+      if (errno != ENXIO) {
+        error = errnoText(path);
+        return false;
+      }
+      if (nowSeconds(waiter) >= deadline) {
+        error = stallText(path, stallSeconds) + " (no reader)";
+        return false;
+      }
+      waitToWrite(waiter, -1, std::min(deadline, nowSeconds(waiter) + 0.1));
     }
   } else {
     // The first free number; O_EXCL keeps two prints from sharing a file.
@@ -220,16 +259,27 @@ bool DosServices::print(std::string_view bytes, std::string& error) {
   }
   const char* p = bytes.data();
   size_t left = bytes.size();
+  deadline = nowSeconds(waiter) + stallSeconds;
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = errnoText(path);
-      ::close(fd);
-      return false;
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+      deadline = nowSeconds(waiter) + stallSeconds;  // it takes bytes: a slow printer is fine
+      continue;
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitToWrite(waiter, fd, deadline) && nowSeconds(waiter) >= deadline) {
+        error = stallText(path, stallSeconds);
+        ::close(fd);
+        return false;
+      }
+      continue;
+    }
+    error = n == 0 ? path.string() + ": took no bytes" : errnoText(path);
+    ::close(fd);
+    return false;
   }
   if (::close(fd) != 0) {
     error = errnoText(path);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/device_waiter.h"
 
 namespace px {
 
@@ -58,8 +59,14 @@ class DosServices {
   std::filesystem::path homeFolder() const;
 
   // Sends bytes to the printer: PX730_PRN names a device or file (appended to); by default
-  // each call writes a new numbered file PRNnnnn.prn in the working folder.
-  bool print(std::string_view bytes, std::string& error);
+  // each call writes a new numbered file PRNnnnn.prn in the working folder. The sink is
+  // opened and written without blocking: while it takes nothing (an offline printer, a FIFO
+  // without a reader or one whose reader does not read) the waiter waits, yielding, so that
+  // ticks and stop signals are served; a sink that takes no byte for stallSeconds ends the
+  // print, false with a reason that names it. Without a waiter the waits do not yield.
+  static constexpr double kPrinterStallSeconds = 10;
+  bool print(std::string_view bytes, std::string& error, DeviceWaiter* waiter = nullptr,
+             double stallSeconds = kPrinterStallSeconds);
 
  private:
   const Clock& clock_;
