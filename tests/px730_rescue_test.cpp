@@ -18,10 +18,12 @@
 #include "support/la320sim_process.h"
 #include "support/lid_reader.h"
 #include "support/run_program.h"
+#include "support/tiny_drive.h"
 
 namespace px {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::LoggedSample;
 using testing::TempFolder;
 
@@ -199,6 +201,107 @@ TEST(Px730RescuePrinter, APrinterThatTakesNothingFor10sEndsThePrintWithABeep) {
   EXPECT_TRUE(std::any_of(at, log.end(), [](const auto& e) { return e.text == "key Esc"; }))
       << "the program went on";
 }
+
+// A data drive C that does not take the journal or the rescue file as it should.
+struct Drive {
+  const char* name;
+  enum { kFull, kReadOnly, kNoHardLinks } kind;
+  bool killed;  // kill -9 during the scan, else the script's end
+};
+
+class Px730RefusingDrive : public ::testing::TestWithParam<Drive> {};
+
+TEST_P(Px730RefusingDrive, AScanEndsWithARescueFileHoldingEveryLoggedSample) {
+  const Drive d = GetParam();
+  TempFolder folder("px730_refusing");
+  TempFolder plainDrive("px730_drive_c");
+  testing::TinyDrive tiny("px730_tiny_drive", 96 * 1024);
+  std::vector<std::string> env;
+  fs::path drive = plainDrive.path();
+  if (d.kind == Drive::kNoHardLinks) {
+    env = {"LD_PRELOAD=" PX730_STAND_IN_NO_LINKS, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  } else {
+    if (!tiny.mounted()) {
+      GTEST_SKIP() << tiny.skipReason();
+    }
+    drive = tiny.path();
+    if (d.kind == Drive::kReadOnly) {
+      ASSERT_TRUE(tiny.makeReadOnly());
+    }
+    if (d.kind == Drive::kFull) tiny.fill(8 * 1024);  // fills a few hundred samples in
+  }
+  env.push_back("PX730_DRIVE_C=" + drive.string());
+  folder.write("PX730.CFG", testing::demoConfig());
+  folder.write("run.script", kScan + (d.killed ? "wait 100000\n" : "wait 80\n"));
+  // Where the rescue file goes: drive C when it takes it (a full one may, once the journal
+  // has gone elsewhere and given its room back), else the working folder.
+  const std::string onC = "C:RESCUE01.LID (" + (drive / "RESCUE01.lid").string() + ")";
+  const std::string inWork = (folder / "RESCUE01.lid").string();
+  auto rescueOf = [&](const std::string& said, const std::string& words) -> fs::path {
+    if (d.kind != Drive::kReadOnly && said.find(words + onC + "\n") != std::string::npos) {
+      return drive / "RESCUE01.lid";
+    }
+    if (d.kind != Drive::kNoHardLinks && said.find(words + inWork + "\n") != std::string::npos) {
+      return inWork;
+    }
+    ADD_FAILURE() << "no rescue file named as it should be: " << said;
+    return {};
+  };
+  std::string out;
+  {
+    testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                     folder.path(), env);
+    if (d.killed) {
+      ASSERT_TRUE(px730.waitUntil([&] { return samplesOf(folder).size() >= 600; }, 60));
+      px730.signal(SIGKILL);
+      EXPECT_EQ(px730.waitForExit(10), -2);
+    } else {
+      EXPECT_EQ(px730.waitForExit(60), 0);
+    }
+    out = px730.output();
+  }
+  if (d.kind != Drive::kNoHardLinks) {
+    EXPECT_NE(out.find("PX730: the journal is kept in " + (folder / "PX730").string()),
+              std::string::npos)
+        << out;
+  }
+  const std::vector<LoggedSample> logged = samplesOf(folder);
+  folder.write("next.script", "wait 1\n");
+  const testing::RunResult next = testing::runProgram(
+      "px730", {"--script", "next.script"}, folder.path(),
+      "PX730_DRIVE_C=" + testing::shellQuote(drive.string()) +
+          (d.kind == Drive::kNoHardLinks ? " LD_PRELOAD=" PX730_STAND_IN_NO_LINKS
+                                           " ASAN_OPTIONS=verify_asan_link_order=0"
+                                         : ""));
+  EXPECT_EQ(next.status, 0) << next.output;
+  if (d.killed) {
+    EXPECT_EQ(next.output.find("PX730: the samples of a run that did not end were written to "), 0u)
+        << "the first thing the next start says: " << next.output;
+    const fs::path rescue =
+        rescueOf(next.output, "PX730: the samples of a run that did not end were written to ");
+    ASSERT_FALSE(rescue.empty());
+    expectRescueHolds(testing::readFile(rescue), logged, 1);
+  } else {
+    const fs::path rescue = rescueOf(out, "PX730: the unsaved samples were written to ");
+    ASSERT_FALSE(rescue.empty());
+    expectRescueHolds(testing::readFile(rescue), logged);
+    EXPECT_EQ(next.output.find("did not end"), std::string::npos) << "nothing left to recover";
+  }
+  for (const fs::path& f : {folder.path(), drive}) {
+    for (const auto& e : fs::directory_iterator(f)) {
+      EXPECT_NE(e.path().extension(), ".JNL") << e.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, Px730RefusingDrive,
+                         ::testing::Values(Drive{"Full", Drive::kFull, false},
+                                           Drive{"FullKilled", Drive::kFull, true},
+                                           Drive{"ReadOnly", Drive::kReadOnly, false},
+                                           Drive{"ReadOnlyKilled", Drive::kReadOnly, true},
+                                           Drive{"NoHardLinks", Drive::kNoHardLinks, false},
+                                           Drive{"NoHardLinksKilled", Drive::kNoHardLinks, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Px730RescueNotNeeded, AnEmptyMemoryLeavesNoRescueFile) {
   TempFolder folder("px730_no_rescue");

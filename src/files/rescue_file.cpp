@@ -91,7 +91,7 @@ std::string rescueUnsavedSamples(Program& p) {
   if (!writeRescueBytes(dos, p.link.dataDrive, bytes, shown, error)) {
     return "PX730: the unsaved samples could not be written to a rescue file: " + error;
   }
-  noteMemoryClean(p);
+  noteMemoryClean(p, "rescued");
   return "PX730: the unsaved samples were written to " + shown;
 }
 
