@@ -57,6 +57,13 @@ std::string onDriveC(const TempFolder& folder) {
   return "C:RESCUE01.LID (" + (folder / "RESCUE01.lid").string() + ")";
 }
 
+bool logHas(const TempFolder& folder, const std::string& log, const std::string& text) {
+  for (const auto& e : testing::readLogEvents(folder / log)) {
+    if (e.text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::vector<LoggedSample> samplesOf(const TempFolder& folder) {
   return testing::loggedSamples(testing::readLogEvents(folder / "run.log"));
 }
@@ -127,6 +134,86 @@ TEST(Px730RescueAfterAKill, TheJournalOfAKilledScanBecomesARescueFileAtTheNextSt
   EXPECT_FALSE(folder.exists("PX730.JNL"));
 }
 
+// The path of the rescue file a console line names ("... written to C:RESCUE01.LID (path)"
+// or "... written to path"); empty when the words are not there.
+fs::path rescueNamed(const std::string& said, const std::string& words) {
+  const size_t at = said.find(words);
+  if (at == std::string::npos) return {};
+  std::string name = said.substr(at + words.size());
+  name = name.substr(0, name.find('\n'));
+  if (const size_t open = name.find(" ("); open != std::string::npos && name.back() == ')') {
+    name = name.substr(open + 2, name.size() - open - 3);
+  }
+  return name;
+}
+
+const std::string kRecovered = "PX730: the samples of a run that did not end were written to ";
+
+TEST(Px730RescueAfterAKill, AJournalThatFollowedATypedDriveIsFoundAtTheNextStart) {
+  TempFolder folder("px730_killed_on_b");
+  TempFolder b("px730_drive_b");
+  folder.write("PX730.CFG", testing::demoConfig());
+  // A scan saved as B:RUN1 (drive B is the data drive from then on), then scanned on.
+  folder.write("run.script", kScan +
+                                 "wait 3\nkey F1\nwait 1\nkey F4\nwait 0.5\nkey F3\n"
+                                 "wait 0.3\ntype B:RUN1\nkey Enter\nwait 1\nkey Esc\n"
+                                 "wait 0.5\nkey F1\nwait 100000\n");
+  const std::string driveB = "PX730_DRIVE_B=" + b.path().string();
+  {
+    testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
+                                     folder.path(), {driveB});
+    ASSERT_TRUE(px730.waitUntil([&] { return samplesOf(folder).size() >= 150; }, 60));
+    px730.signal(SIGKILL);
+    EXPECT_EQ(px730.waitForExit(10), -2);
+  }
+  ASSERT_TRUE(b.exists("RUN1.lid"));
+  ASSERT_TRUE(b.exists("PX730.JNL")) << "the journal followed the data drive";
+  const std::vector<LoggedSample> logged = samplesOf(folder);
+  folder.write("next.script", "wait 1\n");
+  const testing::RunResult next =
+      testing::runProgram("px730", {"--script", "next.script"}, folder.path(),
+                          "PX730_DRIVE_B=" + testing::shellQuote(b.path().string()));
+  EXPECT_EQ(next.output.find(kRecovered), 0u) << next.output;
+  const fs::path rescue = rescueNamed(next.output, kRecovered);
+  ASSERT_FALSE(rescue.empty()) << next.output;
+  expectRescueHolds(testing::readFile(rescue), logged, 1);
+  EXPECT_FALSE(b.exists("PX730.JNL"));
+}
+
+TEST(Px730RescueAfterAKill, AJournalLeftInASharedFolderSurvivesTheNextScanOfAnotherRun) {
+  // px730 A and B share a folder; A is killed with samples in its journal while B runs, and
+  // B saves and scans again: its new journal must take another name.
+  TempFolder folder("px730_shared");
+  folder.write("PX730.CFG", testing::demoConfig());
+  folder.write("a.script", kScan + "wait 100000\n");
+  folder.write("b.script",
+               "wait 4\nkey Enter\nwait 1\nkey F1\nwait 2\nkey F1\nwait 0.5\n"
+               "key F4\nwait 0.5\nkey F3\nwait 0.3\ntype RUN1\nkey Enter\nwait 1\n"
+               "key Esc\nwait 0.5\nkey F1\nwait 3\n");
+  testing::BackgroundProgram a("px730", {"--script", "a.script", "--log", "a.log"}, folder.path());
+  auto samplesOfA = [&] {
+    return testing::loggedSamples(testing::readLogEvents(folder / "a.log"));
+  };
+  ASSERT_TRUE(a.waitUntil([&] { return samplesOfA().size() >= 51; }, 60));
+  testing::BackgroundProgram b(
+      "px730", {"--script", "b.script", "--clock", "real", "--log", "b.log"}, folder.path());
+  // B is past its start (and its look for journals to recover) when it takes its first key.
+  ASSERT_TRUE(b.waitUntil([&] { return logHas(folder, "b.log", "key Enter"); }, 30));
+  a.signal(SIGKILL);
+  EXPECT_EQ(a.waitForExit(10), -2);
+  const std::vector<LoggedSample> logged = samplesOfA();
+  EXPECT_EQ(b.waitForExit(60), 0) << b.output();
+  ASSERT_TRUE(folder.exists("RUN1.lid")) << b.output();
+
+  folder.write("next.script", "wait 1\n");
+  const testing::RunResult next =
+      testing::runProgram("px730", {"--script", "next.script"}, folder.path());
+  EXPECT_EQ(next.output.find(kRecovered), 0u) << next.output;
+  const fs::path rescue = rescueNamed(next.output, kRecovered);
+  ASSERT_FALSE(rescue.empty()) << next.output;
+  expectRescueHolds(testing::readFile(rescue), logged, 1);
+}
+
 TEST(Px730RescueLostLink, AScanWhoseLineGoesAwayLeavesARescueFileWithEverySample) {
   TempFolder folder("px730_rescue_lost");
   testing::La320simProcess sim(PX730_BIN_DIR, folder / "lockin");
@@ -160,12 +247,6 @@ TEST(Px730RescueLostLink, AScanWhoseLineGoesAwayLeavesARescueFileWithEverySample
 const std::string kPrintToAStalledSink =
     kScan + "wait 5\nkey F1\nwait 1\nkey F10\nwait 1\nkey F2\n";
 
-bool logHas(const TempFolder& folder, const std::string& text) {
-  for (const auto& e : testing::readLogEvents(folder / "run.log"))
-    if (e.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
 TEST(Px730RescuePrinter, AStopSignalIsServedWhileThePrinterTakesNothing) {
   TempFolder folder("px730_print_stalled");
   folder.write("PX730.CFG", testing::demoConfig());
@@ -173,7 +254,7 @@ TEST(Px730RescuePrinter, AStopSignalIsServedWhileThePrinterTakesNothing) {
   folder.write("run.script", kPrintToAStalledSink + "wait 100000\n");
   testing::BackgroundProgram px730("px730", {"--script", "run.script", "--log", "run.log"},
                                    folder.path(), {"PX730_PRN=" + (folder / "lp0").string()});
-  ASSERT_TRUE(px730.waitUntil([&] { return logHas(folder, "key F2"); }, 60));
+  ASSERT_TRUE(px730.waitUntil([&] { return logHas(folder, "run.log", "key F2"); }, 60));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   px730.signal(SIGTERM);
   EXPECT_EQ(px730.waitForExit(5), 0) << "SIGTERM served during the print";
