@@ -107,7 +107,7 @@ bool Journal::begin(Program& p) {
         file->remove();
         continue;
       }
-      const bool moved = file_ != nullptr || &k != &folders.front();
+      const bool moved = &k != &folders.front();  // not on the data drive
       if (file_) {
         // The journal written until now goes once the new one, which holds all of it, is
         // on the disk.
@@ -123,11 +123,12 @@ bool Journal::begin(Program& p) {
         stopped_ = false;
         setTitleNotice(p, "journal", "");
         p.platform.console("PX730: the journal goes on in " + path);
-      } else if (moved && (!refused.empty() || !movedTold_)) {
+      } else if (moved && k.folder != toldFolder_) {
+        // Said once for each folder it goes to, not for every scan.
         p.platform.console("PX730: the journal is kept in " + path +
                            (refused.empty() ? "" : " (" + refused + ")"));
+        toldFolder_ = k.folder;
       }
-      movedTold_ = movedTold_ || moved;
       return true;
     }
     if (error == 0) error = EEXIST;  // every name taken

@@ -15,6 +15,7 @@
 // died: it becomes the next rescue file before anything else.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -52,7 +53,7 @@ class Journal {
   double lastFlush_ = -1;
   bool stopped_ = false;
   double lastTry_ = -1;
-  bool movedTold_ = false;  // the console was told where the journal went
+  std::filesystem::path toldFolder_;  // the console was told the journal went there
 };
 
 // Makes the journal follow the program's memory (its hooks) and flush from the idle step.
