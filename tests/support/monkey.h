@@ -75,6 +75,7 @@ enum class Instrument { kDemo, kGpib, kSerial };
 // permission stands in for the read-only drive, and the filling one is skipped).
 enum class DataDrive { kOrdinary, kFills, kReadOnly };
 inline constexpr size_t kFillingDriveBytes = 96 * 1024;
+inline constexpr size_t kFillingDriveRoom = 12 * 1024;  // left free at the start
 
 struct Setup {
   const char* name;
@@ -332,6 +333,7 @@ struct Outcome {
   int keysTaken = 0;      // keys the program took from the buffer (the log's key lines)
   std::string ending;     // how it ended, in words
   int samplesLogged = 0;  // the samples of the memory it ended with (each in a data file)
+  bool journalMoved = false;  // the console said the journal went to another folder
   bool ok() const { return findings.empty(); }
 };
 
@@ -458,6 +460,7 @@ class DriveUnderTest {
     mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
     if (kind == DataDrive::kFills) {
       if (!mounted_) skip_ = "a tiny file system needs root (mount tmpfs)";
+      if (mounted_) fill();
       return;
     }
     if (mounted_) {
@@ -482,6 +485,21 @@ class DriveUnderTest {
   const std::string& skip() const { return skip_; }
 
  private:
+  // Takes all but kFillingDriveRoom bytes of the drive, so that it fills during the run.
+  void fill() {
+    const std::string path = (folder_ / "FILLER.BIN").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t n = 0; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+    const off_t keep = size > static_cast<off_t>(kFillingDriveRoom)
+                           ? size - static_cast<off_t>(kFillingDriveRoom)
+                           : 0;
+    [[maybe_unused]] const int cut = ::ftruncate(fd, keep);
+    ::close(fd);
+  }
+
   std::filesystem::path folder_;
   bool mounted_ = false, unwritable_ = false;
   std::string skip_;
@@ -691,6 +709,7 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
     if (contains(console, report)) find(std::string("sanitizer report (") + report + ")");
     if (contains(simOutput, report)) find(std::string("la320sim: sanitizer report (") + report + ")");
   }
+  out.journalMoved = contains(console, "PX730: the journal is kept in ");
   const bool lost = contains(console, "Communication with the LA320 has been lost!");
   if (ended && WIFEXITED(status)) {
     if (out.status == 0 && contains(console, "End of PX730 Program")) {
