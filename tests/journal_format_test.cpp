@@ -144,5 +144,26 @@ TEST(JournalFormat, ASampleRecordHoldsOnlyTheHeaderWordsThatChangedAndEveryCutRe
   }
 }
 
+TEST(JournalFormat, ASampleRecordWithAStampNoScanGivesIsNotTakenNorAnythingAfterIt) {
+  // Stamps are 3 i and the clock of sample 11's header 33: one past it, before the start,
+  // and earlier than sample 10's.
+  for (int32_t stamp : {34, -1, 29}) {
+    SCOPED_TRACE(stamp);
+    auto damaged = scanOf(11);
+    damaged->sampleTicks[11] = stamp;
+    for (const bool patched : {false, true}) {
+      JournalWriter writer;
+      std::string j = writer.start(*scanOf(10), 4);
+      j += patched ? writer.sample(*damaged, 4, 11) : journalSample(*damaged, 4, 11);
+      j += writer.sample(*scanOf(12), 4, 12);
+      LidContents memory;
+      int records = 0;
+      ASSERT_TRUE(replayJournal(j, memory, records));
+      EXPECT_EQ(records, 1) << "the image alone";
+      expectScan(memory.store, 10);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace px

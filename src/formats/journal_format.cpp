@@ -20,7 +20,19 @@ void writeSampleFields(std::string& out, const TraceStore& t, int index) {
   for (size_t k = 1; k <= 3; ++k) writeF32le(out, t.trace[k][index]);
 }
 
-// Takes a sample's fields at `at` (the index checked) into the memory whose header is set.
+// True when the sample's fields at `at` are those of a sample a scan stores after the ones
+// before it: its index within the memory, its stamp within the scan clock of its header and
+// not before the stamp of the sample before it. A damaged record is not taken.
+bool soundSampleFields(std::string_view bytes, size_t at, std::string_view header,
+                       const TraceStore& t) {
+  const int index = readU16le(bytes, at);
+  if (index < 1 || index > TraceStore::kCapacity) return false;
+  const int32_t stamp = readI32le(bytes, at + 2);
+  const int32_t clock = readI32le(header, kLidElapsedTicksAt);
+  return stamp >= 0 && stamp <= clock && (index == 1 || stamp >= t.sampleTicks[index - 1]);
+}
+
+// Takes a sample's fields at `at` (checked) into the memory whose header is set.
 void readSampleFields(std::string_view bytes, size_t at, TraceStore& t) {
   const int index = readU16le(bytes, at);
   t.sampleTicks[index] = readI32le(bytes, at + 2);
@@ -118,6 +130,7 @@ bool replayJournal(std::string_view bytes, LidContents& memory, int& records) {
     } else if (tag == kSample && !header.empty()) {
       if (left < kJournalSampleBytes || !indexAt(at + 1)) break;
       const std::string_view h = bytes.substr(at + 1 + kSampleFieldBytes, kLidHeaderBytes);
+      if (!soundSampleFields(bytes, at + 1, h, t)) break;
       if (!decodeLidHeader(h, t, replayed->pollDivider, faults)) break;
       readSampleFields(bytes, at + 1, t);
       header = h;
@@ -134,7 +147,8 @@ bool replayJournal(std::string_view bytes, LidContents& memory, int& records) {
         if (word >= kLidHeaderBytes / 2) sound = false;
         if (sound) patched.replace(2 * word, 2, bytes.substr(at + fixed + 3 * j + 1, 2));
       }
-      if (!sound || !decodeLidHeader(patched, t, replayed->pollDivider, faults)) break;
+      if (!sound || !soundSampleFields(bytes, at + 1, patched, t)) break;
+      if (!decodeLidHeader(patched, t, replayed->pollDivider, faults)) break;
       readSampleFields(bytes, at + 1, t);
       header = std::move(patched);
       at += fixed + 3 * n;

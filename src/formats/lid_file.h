@@ -40,6 +40,7 @@ namespace px {
 inline constexpr size_t kLidHeaderBytes = 184;
 inline constexpr size_t kLidRampBlockAt = 128;
 inline constexpr size_t kLidPollDividerAt = kLidRampBlockAt + 44;
+inline constexpr size_t kLidElapsedTicksAt = 68;
 // The scan clock of a file: a scan stores at most 4000 samples, at most 32768 ticks apart.
 inline constexpr int32_t kLidMaxClockTicks = TraceStore::kCapacity * 32768;
 // The largest data file: the header, three traces and the time column of 4000 samples.
