@@ -1,7 +1,7 @@
 // lidtool: the data files px730 writes, for other tools. "info" shows the header in words,
 // "csv" writes the samples as CSV, "check" says whether the file is sound (the checks of
-// px730's recall). Exit status 0 done, 1 the file cannot be read, is damaged or the output
-// cannot be written, 2 a bad command line.
+// px730's recall, and time stamps that never go backwards). Exit status 0 done, 1 the file
+// cannot be read, is damaged or the output cannot be written, 2 a bad command line.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
