@@ -2,14 +2,18 @@
 # Random-key ("monkey") runs: plays scripts of random keys, typed text and waits into the
 # sanitizer build of PX730 (build/test, built or brought up to date here as scripts/test.sh
 # builds it), spread over the set-ups: the demonstration instrument and the three emulated
-# GPIB cards on the virtual clock, and la320sim on the real clock with each of its faults
-# and none; the adaptor switch, a drive that is not ready and the printer sink vary with
-# the seed. Each run has a temporary folder of its own and leaves nothing behind.
+# GPIB cards on the virtual clock, la320sim on the real clock with each of its faults and
+# none, and the demonstration with a data drive on a tiny file system that fills during the
+# run or a read-only one (both a small tmpfs: as root; as another user the full drive is
+# skipped and a folder without write permission is the read-only drive); the adaptor
+# switch, a drive that is not ready and the printer sink vary with the seed. Each run has a
+# temporary folder of its own and leaves nothing behind.
 #
 #   scripts/monkey.sh [options] [RUNS] [KEYS]       (default: 10 runs of 2000 keys)
 #     --seed N          the first run's seed (run i has seed N + i); by default from the clock
 #     --setup A,B,...   only these set-ups (demo gpib2 gpib3 gpib5 serial serial-silent
-#                       serial-late serial-garble serial-no-cr serial-long-reply, or all)
+#                       serial-late serial-garble serial-no-cr serial-long-reply full-drive
+#                       read-only-drive, or all)
 #     --real-keys K     keys of the real-clock runs against la320sim (default: KEYS)
 #     --jobs J          runs at a time (at most 6, the default)
 #     --keep DIR        where failing runs are kept (default build/monkey-failures)
@@ -18,7 +22,8 @@
 # Every run must end by itself (the end of its script, Exit to DOS, a lost link) within its
 # bound (60 s, and 30 ms a key on the virtual clock; 60 ms a key and its waits on the real
 # clock), with no sanitizer report, under the memory limit, with every rescue file it names
-# there and whole and no journal left. A run still working with the instrument at its
+# there and whole, no journal left, and every sample it logged for the memory it ended with
+# in a rescue file or a saved file. A run still working with the instrument at its
 # bound (its log grew in the last 5 s: a long time constant keeps it waiting for the
 # lock-in to settle) is sent SIGTERM and must then end by itself within 15 s; a run whose
 # log stands still at its bound is hung. Each run's line names its seed; a failing run's

@@ -2,14 +2,19 @@
 // the catalogue search, line reading, atomic replacement and the printer sink.
 #include "platform/dos_services.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -266,6 +271,79 @@ TEST_F(DosServicesTest, PrintsAppendToTheNamedSink) {
   EXPECT_FALSE(dos.print("x", error));
   EXPECT_NE(error.find("lp0"), std::string::npos);
 }
+
+// A waiter that counts its waits: the print waits through it, never in the kernel.
+class CountingWaiter : public DeviceWaiter {
+ public:
+  double realNow() const override { return monotonicSeconds(); }
+  bool waitForDevice(int fd, Direction, double deadline) override {
+    ++waits;
+    pollfd watch{fd, POLLOUT, 0};
+    const double left = std::min(deadline - realNow(), 0.05);
+    const int n = ::poll(&watch, 1, left > 0 ? static_cast<int>(left * 1000) + 1 : 0);
+    return n > 0 || realNow() < deadline;
+  }
+  double now() const override { return realNow(); }
+  void sleepFor(double) override {}
+  int waits = 0;
+};
+
+// A printer sink that is a FIFO.
+struct FifoSink {
+  const char* name;
+  enum { kNoReader, kReaderThatNeverReads, kReaderThatReadsAll } reader;
+};
+
+class PrinterFifo : public DosServicesTest, public ::testing::WithParamInterface<FifoSink> {};
+
+TEST_P(PrinterFifo, IsWrittenWithoutBlockingAndAStalledOneEndsThePrint) {
+  const fs::path fifo = root / "lp0";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  env["PX730_PRN"] = fifo.string();
+  // More than a pipe holds, so that a reader that never reads stalls the print.
+  std::string page(300 * 1024, '\0');
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>(i * 7 % 251);
+  int readerFd = -1;
+  std::string received;
+  std::thread reader;
+  if (GetParam().reader == FifoSink::kReaderThatNeverReads) {
+    readerFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readerFd, 0);
+  } else if (GetParam().reader == FifoSink::kReaderThatReadsAll) {
+    reader = std::thread([&] {
+      const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      char buffer[4096];
+      for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<size_t>(n));
+      }
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  CountingWaiter waiter;
+  std::string error;
+  const double started = monotonicSeconds();
+  const bool printed = dos.print(page, error, &waiter, 0.5);
+  const double took = monotonicSeconds() - started;
+  if (reader.joinable()) reader.join();
+  if (readerFd >= 0) ::close(readerFd);
+  if (GetParam().reader == FifoSink::kReaderThatReadsAll) {
+    EXPECT_TRUE(printed) << error;
+    EXPECT_EQ(received, page);
+  } else {
+    EXPECT_FALSE(printed);
+    EXPECT_NE(error.find(fifo.string() + ": took no bytes for 0.5 s"), std::string::npos) << error;
+    EXPECT_GE(took, 0.5);
+    EXPECT_LT(took, 5.0);
+    EXPECT_GT(waiter.waits, 3) << "the print waited through the program's wait";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, PrinterFifo,
+    ::testing::Values(FifoSink{"NoReader", FifoSink::kNoReader},
+                      FifoSink{"ReaderThatNeverReads", FifoSink::kReaderThatNeverReads},
+                      FifoSink{"ReaderThatReadsAll", FifoSink::kReaderThatReadsAll}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FillTest, FillsExactlyCountBytes) {
   char b[6] = {'x', 'x', 'x', 'x', 'x', 'x'};

@@ -244,7 +244,52 @@ INSTANTIATE_TEST_SUITE_P(
                                f.ticksPerSample = 0;
                                return buildLid(f);
                              },
-                             "ticksPerSample 0 is outside 1..32768"}),
+                             "ticksPerSample 0 is outside 1..32768"},
+                      // 4000 samples 32768 ticks apart: 131072000 ticks at most.
+                      Damage{"ElapsedTicksNearTheEndOfInt32",
+                             [](LidFields& f) {
+                               f.elapsedTicks = 2147483600;
+                               return buildLid(f);
+                             },
+                             "elapsedTicks 2147483600 is outside 0..131072000"},
+                      Damage{"ElapsedTicksMostNegative",
+                             [](LidFields& f) {
+                               f.elapsedTicks = std::numeric_limits<int32_t>::min();
+                               return buildLid(f);
+                             },
+                             "elapsedTicks -2147483648 is outside 0..131072000"},
+                      Damage{"WindowStartPastTheClock",
+                             [](LidFields& f) {
+                               f.windowStart = 131072001;
+                               return buildLid(f);
+                             },
+                             "windowStart 131072001 is outside -131072000..131072000"},
+                      Damage{"WindowLengthNegative",
+                             [](LidFields& f) {
+                               f.windowLength = -311;
+                               return buildLid(f);
+                             },
+                             "windowLength -311 is outside 0..131072000"},
+                      Damage{"WindowEndMostNegative",
+                             [](LidFields& f) {
+                               f.windowEnd = std::numeric_limits<int32_t>::min();
+                               return buildLid(f);
+                             },
+                             "windowEnd -2147483648 is outside -131072000..262144000"},
+                      // twoTraceFile(10): the clock stands at 21.
+                      Damage{"StampsPastTheClock",
+                             [](LidFields& f) {
+                               f.ticks[4] = 22;
+                               f.ticks[9] = 2147483647;
+                               return buildLid(f);
+                             },
+                             "sampleTicks[5] 22 is outside the scan clock 0..21 (and 1 more)"},
+                      Damage{"StampNegative",
+                             [](LidFields& f) {
+                               f.ticks[0] = -1;
+                               return buildLid(f);
+                             },
+                             "sampleTicks[1] -1 is outside the scan clock 0..21"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -55,6 +55,7 @@ LidFields fileOf(int n, std::array<int16_t, 3> codes) {
     if (codes[k] != 11) f.traces[k].assign(static_cast<size_t>(stored), 0.0f);
   }
   for (int i = 1; i <= stored; ++i) f.ticks.push_back(n > 0 ? 2 * i : 0);
+  f.elapsedTicks = 2 * n;  // the clock at the last sample
   return f;
 }
 
@@ -162,8 +163,10 @@ TEST(LidCsv, EveryStoredValueReadsBackAsTheSameFloat) {
       f.traces[0][i] = kHardFloats[i];
       f.traces[2][static_cast<size_t>(n) - 1 - i] = kHardFloats[i];
     }
+    // Stamps up to the longest scan clock a file holds.
+    f.elapsedTicks = 4000 * 32768;
     for (int i = 0; i < n; ++i) {
-      f.ticks[static_cast<size_t>(i)] = std::numeric_limits<int32_t>::max() - 3 * (n - 1 - i);
+      f.ticks[static_cast<size_t>(i)] = f.elapsedTicks - 3 * (n - 1 - i);
     }
     f.ticks[0] = 0;
     const auto c = decoded(f);

@@ -129,6 +129,28 @@ TEST_F(LidtoolFiles, CheckSaysOkOrNamesEveryFault) {
   EXPECT_EQ(cut.output, "short.lid: the file has 208 bytes; its header says 220\n");
 }
 
+TEST_F(LidtoolFiles, CheckNamesAScanClockOutOfRangeAndTimeStampsThatGoBackwards) {
+  testing::LidFields clock = testing::twoTraceFile(3);
+  clock.elapsedTicks = 2147483600;
+  clock.windowLength = -1;
+  folder.write("clock.lid", buildLid(clock));
+  const RunResult r = lidtool(folder, {"check", "clock.lid"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            "clock.lid: elapsedTicks 2147483600 is outside 0..131072000\n"
+            "clock.lid: windowLength -1 is outside 0..131072000\n");
+
+  // Ticks 2, 6, 4, 8, 1: saved in the X-Y display's X order.
+  testing::LidFields sorted = testing::twoTraceFile(5);
+  sorted.ticks = {2, 6, 4, 8, 1};
+  folder.write("sorted.lid", buildLid(sorted));
+  const RunResult order = lidtool(folder, {"check", "sorted.lid"});
+  EXPECT_EQ(order.status, 1);
+  EXPECT_EQ(order.output,
+            "sorted.lid: sampleTicks[3] 4 is earlier than sampleTicks[2] 6: the time stamps go "
+            "backwards (2 times)\n");
+}
+
 TEST_F(LidtoolFiles, InfoAndCsvRefuseADamagedFileAndWriteNothing) {
   const std::string said =
       "lidtool: bad.lid: nextIndex 5000 is outside 1..4001\n"

@@ -1,12 +1,14 @@
 // Random-key runs in the suite: a few fixed seeds of a few hundred keys each, in
 // demonstration mode and on an emulated GPIB card (virtual clock), must end soundly; and the
 // judgement of a run catches each way a run can go wrong, shown with stand-in programs.
+#include "support/monkey.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
-#include "support/monkey.h"
 #include "support/temp_folder.h"
 
 namespace px {
@@ -46,18 +48,22 @@ TEST_P(MonkeyShortRun, EndsSoundly) {
   const monkey::Plan plan = monkey::makePlan(*setup, GetParam().seed, 400);
   TempFolder root("monkey");
   const monkey::Outcome o = monkey::play(plan, builtTools(), root.path(), monkey::Limits{});
-  EXPECT_TRUE(o.ok()) << describe(plan, o) << "\n"
-                      << root.read("work/console.txt").substr(0, 4000);
+  if (o.ending.starts_with("skipped")) GTEST_SKIP() << o.ending;
+  EXPECT_TRUE(o.ok()) << describe(plan, o) << "\n" << root.read("work/console.txt").substr(0, 4000);
   EXPECT_GT(o.keysTaken, 50) << describe(plan, o);
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, MonkeyShortRun,
                          ::testing::Values(ShortRun{"demo", 1}, ShortRun{"demo", 2},
                                            ShortRun{"demo", 3}, ShortRun{"gpib3", 1},
-                                           ShortRun{"gpib3", 2}, ShortRun{"gpib3", 3}),
+                                           ShortRun{"gpib3", 2}, ShortRun{"gpib3", 3},
+                                           ShortRun{"full-drive", 1}, ShortRun{"full-drive", 2},
+                                           ShortRun{"read-only-drive", 1},
+                                           ShortRun{"read-only-drive", 2}),
                          [](const auto& info) {
-                           return std::string(info.param.setup) + "_" +
-                                  std::to_string(info.param.seed);
+                           std::string name = info.param.setup;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name + "_" + std::to_string(info.param.seed);
                          });
 
 // The same seed makes the same script (a failing run replays exactly); another seed makes
@@ -103,8 +109,8 @@ const Stand kStands[] = {
      "trap 'echo \"End of PX730 Program\"; exit 0' TERM\n"
      "while :; do echo x >>run.log; sleep 0.1; done",
      ""},
-    {"BusyAndDeafToTheStop",
-     "trap '' TERM\nwhile :; do echo x >>run.log; sleep 0.1; done", "of a stop signal"},
+    {"BusyAndDeafToTheStop", "trap '' TERM\nwhile :; do echo x >>run.log; sleep 0.1; done",
+     "of a stop signal"},
     {"Grows", "x=$(head -c 400000000 /dev/zero | tr '\\0' a); sleep 30", "resident size grew"},
     {"Crash", "kill -SEGV $$", "ended by signal 11"},
     {"ExitWithoutWords", "exit 3", "exit status 3"},
@@ -117,9 +123,19 @@ const Stand kStands[] = {
      "echo 'End of PX730 Program'",
      "could not be written"},
     {"JournalLeft", "touch ../D/px730.jnl; echo 'End of PX730 Program'", "journal was left"},
+    {"NumberedJournalLeft", "touch ../home/PX730_3.JNL; echo 'End of PX730 Program'",
+     "journal was left in home"},
+    {"SamplesInNoFile",
+     "printf '1.000 sample 1 2 0.5 - -\\n1.055 sample 2 4 0.25 - -\\n' >run.log\n"
+     "echo 'End of PX730 Program'",
+     "2 logged samples (the last memory, from sample 1) are in no data file"},
+    {"SamplesLetGoByTheUser",
+     "printf '1.000 sample 1 2 0.5 - -\\n2.000 memory clean\\n' >run.log\n"
+     "echo 'End of PX730 Program'",
+     ""},
     {"Escaped", "touch ../escaped.lid; echo 'End of PX730 Program'", "outside its drives"},
-    {"LostLinkOnTheDemonstration",
-     "echo 'Communication with the LA320 has been lost!'; exit 1", "link was lost"},
+    {"LostLinkOnTheDemonstration", "echo 'Communication with the LA320 has been lost!'; exit 1",
+     "link was lost"},
 };
 
 class MonkeyJudgement : public ::testing::TestWithParam<Stand> {};

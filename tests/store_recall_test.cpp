@@ -437,6 +437,17 @@ std::string code40(std::string) {
 std::string headerOnly(std::string b) {
   return b.substr(0, 100);
 }
+// A scan clock near the end of int32 (F1 would overflow it), and stamps beyond the clock.
+std::string clockNearInt32Max(std::string) {
+  LidFields f = twoTraceFile(40);
+  f.elapsedTicks = 2147483600;
+  return buildLid(f);
+}
+std::string stampsPastTheClock(std::string) {
+  LidFields f = twoTraceFile(40);
+  f.ticks[39] = f.elapsedTicks + 1;
+  return buildLid(f);
+}
 
 class StoreRecallDamaged : public ::testing::TestWithParam<DamageCase> {};
 
@@ -473,7 +484,9 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, StoreRecallDamaged,
     ::testing::Values(DamageCase{"Truncated", truncated}, DamageCase{"OneByteMore", oneByteMore},
                       DamageCase{"NextIndex5000", nextIndex5000}, DamageCase{"Code40", code40},
-                      DamageCase{"ShorterThanTheHeader", headerOnly}),
+                      DamageCase{"ShorterThanTheHeader", headerOnly},
+                      DamageCase{"ClockNearInt32Max", clockNearInt32Max},
+                      DamageCase{"StampsPastTheClock", stampsPastTheClock}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 // --- single-trace recall ------------------------------------------------------------------------

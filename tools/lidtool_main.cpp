@@ -1,8 +1,9 @@
 // lidtool: the data files px730 writes, for other tools. "info" shows the header in words,
 // "csv" writes the samples as CSV, "check" says whether the file is sound (the checks of
-// px730's recall). A settings file (.lia) takes info (each setting in words) and check (the
-// checks of its recall on the Lockin Setup screen). Exit status 0 done, 1 the file cannot
-// be read, is damaged or the output cannot be written, 2 a bad command line.
+// px730's recall, and time stamps that never go backwards). A settings file (.lia) takes
+// info (each setting in words) and check (the checks of its recall on the Lockin Setup
+// screen). Exit status 0 done, 1 the file cannot be read, is damaged or the output cannot be
+// written, 2 a bad command line.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     std::string bytes, why;
     if (!readDataFile(cl.file, bytes, why)) return fileFault(cl.file, why);
     std::vector<std::string> faults;
-    px::decodeLid(bytes, *contents, faults);
+    if (px::decodeLid(bytes, *contents, faults)) faults = px::lidOrderFaults(*contents);
     return checkReport(cl.file, faults);
   }
 

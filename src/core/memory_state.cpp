@@ -1,7 +1,10 @@
 // The memory's saved state, and the hooks that follow it.
 #include "core/memory_state.h"
 
+#include <string>
+
 #include "core/program.h"
+#include "platform/platform.h"
 
 namespace px {
 
@@ -15,7 +18,9 @@ void noteMemoryChanged(Program& p) {
   if (p.hooks.memoryChanged) p.hooks.memoryChanged(p);
 }
 
-void noteMemoryClean(Program& p) {
+void noteMemoryClean(Program& p, const char* how) {
+  // The log says when the samples logged so far are in a file (or were let go).
+  if (p.memory.unsaved) p.platform.log().write(std::string("memory ") + how);
   p.memory.unsaved = false;
   if (p.hooks.memoryClean) p.hooks.memoryClean(p);
 }

@@ -16,8 +16,9 @@ struct MemoryState {
 void noteSampleStored(Program& p, int index);
 // The memory changed otherwise (a trace recalled into it, a trace computed).
 void noteMemoryChanged(Program& p);
-// The memory holds nothing unsaved any more: saved, recalled whole, or emptied.
-void noteMemoryClean(Program& p);
+// The memory holds nothing unsaved any more: saved, recalled whole, or emptied. The log says
+// "memory clean" (or "memory <how>": "memory rescued" when a rescue file took it).
+void noteMemoryClean(Program& p, const char* how = "clean");
 // The memory is a new one: reset, its quantities changed by Select Y, or recalled.
 void noteMemoryRenewed(Program& p);
 // True while the memory holds samples that no file has.

@@ -157,6 +157,11 @@ void checkHeader(const TraceStore& t, int16_t pollDivider, Faults& f) {
   f.ranges("shown", t.shown, 1, 3, 0, 1);
   f.range("shown[4]", t.shown[4], 0, 0);
   f.range("ticksPerSample", t.ticksPerSample, 1, 32768);
+  // The clock and the window as a scan leaves them: no sum of them overflows.
+  f.range("elapsedTicks", t.elapsedTicks, 0, kLidMaxClockTicks);
+  f.range("windowStart", t.windowStart, -kLidMaxClockTicks, kLidMaxClockTicks);
+  f.range("windowLength", t.windowLength, 0, kLidMaxClockTicks);
+  f.range("windowEnd", t.windowEnd, -kLidMaxClockTicks, 2 * kLidMaxClockTicks);
   f.range("firstShown", t.firstShown, 0, kMaxIndex);
   f.range("lastShown", t.lastShown, 0, kMaxIndex);
   f.range("memoryFull", t.memoryFull, 0, 1);
@@ -237,6 +242,19 @@ bool decodeLidHeader(std::string_view header, TraceStore& store, int16_t& pollDi
   return true;
 }
 
+std::vector<std::string> lidOrderFaults(const LidContents& contents) {
+  const TraceStore& t = contents.store;
+  int backwards = 0, first = 0;
+  for (int i = 2; i < t.nextIndex; ++i) {
+    if (t.sampleTicks[i] < t.sampleTicks[i - 1] && backwards++ == 0) first = i;
+  }
+  if (backwards == 0) return {};
+  return {"sampleTicks[" + std::to_string(first) + "] " + std::to_string(t.sampleTicks[first]) +
+          " is earlier than sampleTicks[" + std::to_string(first - 1) + "] " +
+          std::to_string(t.sampleTicks[first - 1]) + ": the time stamps go backwards" +
+          (backwards > 1 ? " (" + std::to_string(backwards) + " times)" : "")};
+}
+
 bool decodeLid(std::string_view bytes, LidContents& contents, std::vector<std::string>& faults) {
   faults.clear();
   Faults f(faults);
@@ -263,6 +281,19 @@ bool decodeLid(std::string_view bytes, LidContents& contents, std::vector<std::s
     for (int i = 1; i <= n; ++i, at += 4) t.trace[k][i] = readF32le(bytes, at);
   }
   for (int i = 1; i <= n; ++i, at += 4) t.sampleTicks[i] = readI32le(bytes, at);
+  // Every stored sample was stamped by the scan clock.
+  int outside = 0, firstOutside = 0;
+  for (int i = 1; i < t.nextIndex; ++i) {
+    if (t.sampleTicks[i] >= 0 && t.sampleTicks[i] <= t.elapsedTicks) continue;
+    if (outside++ == 0) firstOutside = i;
+  }
+  if (outside > 0) {
+    f.add("sampleTicks[" + std::to_string(firstOutside) + "] " +
+          std::to_string(t.sampleTicks[firstOutside]) + " is outside the scan clock 0.." +
+          std::to_string(t.elapsedTicks) +
+          (outside > 1 ? " (and " + std::to_string(outside - 1) + " more)" : ""));
+    return false;
+  }
   contents.store = t;
   contents.pollDivider = read->pollDivider;
   contents.date = read->date;

@@ -19,8 +19,9 @@
 //   76     | 2      | memoryFull
 //   78     | 2 x 2  | slotTrace[1..2]
 //
-// A file that is read is checked whole: every count, code and index within its table and the
-// file exactly as long as its header says, before anything of it is used.
+// A file that is read is checked whole: every count, code and index within its table, the
+// scan clock, the window and the time stamps within what a scan can produce, and the file
+// exactly as long as its header says, before anything of it is used.
 #pragma once
 
 #include <array>
@@ -39,6 +40,9 @@ namespace px {
 inline constexpr size_t kLidHeaderBytes = 184;
 inline constexpr size_t kLidRampBlockAt = 128;
 inline constexpr size_t kLidPollDividerAt = kLidRampBlockAt + 44;
+inline constexpr size_t kLidElapsedTicksAt = 68;
+// The scan clock of a file: a scan stores at most 4000 samples, at most 32768 ticks apart.
+inline constexpr int32_t kLidMaxClockTicks = TraceStore::kCapacity * 32768;
 // The largest data file: the header, three traces and the time column of 4000 samples.
 inline constexpr size_t kLidMaxFileBytes = kLidHeaderBytes + 4 * 4 * TraceStore::kCapacity;
 
@@ -66,6 +70,10 @@ struct LidContents {
 // with one line per fault found ("nextIndex 5000 is outside 1..4001") and contents
 // untouched.
 bool decodeLid(std::string_view bytes, LidContents& contents, std::vector<std::string>& faults);
+// Faults of a sound file that a recall takes but a check reports: time stamps that go
+// backwards (a memory saved in the X-Y display's X order). One line each kind; none when
+// the samples are in time order.
+std::vector<std::string> lidOrderFaults(const LidContents& contents);
 // The header alone (184 bytes): checked, then its fields put into store (the columns are left
 // as they are) with the poll divider. False with the faults and nothing changed.
 bool decodeLidHeader(std::string_view header, TraceStore& store, int16_t& pollDivider,

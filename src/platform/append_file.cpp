@@ -10,30 +10,30 @@
 
 namespace px {
 
-bool AppendFile::create(const std::filesystem::path& path, std::string& error,
-                        bool& lockedByOther) {
+bool AppendFile::create(const std::filesystem::path& path, std::string& error, bool& taken) {
   close();
-  lockedByOther = false;
-  // Not truncated before the lock is ours: the file may be another program's journal.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  taken = false;
+  // A file of that name is never emptied: it may be the journal of a run that died, whose
+  // samples are in no other file.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
+    lastErrno_ = errno;
+    taken = errno == EEXIST;
     error = path.string() + ": " + std::strerror(errno);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    lockedByOther = errno == EWOULDBLOCK;
-    error =
-        path.string() + ": " + (lockedByOther ? "in use by another program" : std::strerror(errno));
-    ::close(fd);
-    return false;
-  }
-  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) {
+    lastErrno_ = errno;
     error = path.string() + ": " + std::strerror(errno);
     ::close(fd);
+    ::unlink(path.c_str());
     return false;
   }
   fd_ = fd;
   path_ = path;
+  size_ = 0;
+  lastErrno_ = 0;
+  whole_ = true;
   return true;
 }
 
@@ -42,12 +42,18 @@ bool AppendFile::append(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      lastErrno_ = n < 0 ? errno : ENOSPC;
+      // A torn record would hide every record after it: the file goes back to its last
+      // whole append.
+      whole_ = ::ftruncate(fd_, static_cast<off_t>(size_)) == 0 &&
+               ::lseek(fd_, static_cast<off_t>(size_), SEEK_SET) >= 0;
       return false;
     }
     done += static_cast<size_t>(n);
   }
+  size_ += bytes.size();
   return true;
 }
 

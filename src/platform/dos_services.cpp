@@ -3,12 +3,14 @@
 #include "platform/dos_services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -86,6 +88,17 @@ std::string errnoText(const fs::path& path) {
   return path.string() + ": " + std::strerror(errno);
 }
 
+// Makes a new name in the folder of path durable.
+void syncFolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
 }  // namespace
 
 bool dosPatternMatch(std::string_view pattern, std::string_view name) {
@@ -109,6 +122,11 @@ fs::path DosServices::driveFolder(char drive) const {
     if (folder != nullptr && *folder != '\0') return fs::path(folder);
   }
   return workingFolder();
+}
+
+fs::path DosServices::homeFolder() const {
+  const char* home = env_("HOME");
+  return home != nullptr && *home != '\0' ? fs::path(home) : fs::path();
 }
 
 int DosServices::CheckDataDrive(char dataDrive) const {
@@ -173,16 +191,53 @@ bool DosServices::findNext(FindEntry& entry) {
   return true;
 }
 
-bool DosServices::print(std::string_view bytes, std::string& error) {
+namespace {
+
+// Waits, yielding through the waiter when there is one, until fd can be written (fd < 0:
+// until the deadline alone). False when the deadline came first.
+bool waitToWrite(DeviceWaiter* waiter, int fd, double deadline) {
+  if (waiter != nullptr)
+    return waiter->waitForDevice(fd, DeviceWaiter::Direction::kWrite, deadline);
+  pollfd watch{fd, POLLOUT, 0};
+  const double left = deadline - monotonicSeconds();
+  const int n = ::poll(&watch, 1, left > 0 ? static_cast<int>(std::ceil(left * 1000)) : 0);
+  return n != 0;
+}
+
+double nowSeconds(DeviceWaiter* waiter) {
+  return waiter != nullptr ? waiter->realNow() : monotonicSeconds();
+}
+
+std::string stallText(const fs::path& path, double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return path.string() + ": took no bytes for " + text + " s";
+}
+
+}  // namespace
+
+bool DosServices::print(std::string_view bytes, std::string& error, DeviceWaiter* waiter,
+                        double stallSeconds) {
   const char* sink = env_("PX730_PRN");
   int fd = -1;
   fs::path path;
+  double deadline = nowSeconds(waiter) + stallSeconds;
   if (sink != nullptr && *sink != '\0') {
     path = sink;
-    fd = ::open(sink, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errnoText(path);
-      return false;
+    for (;;) {
+      fd = ::open(sink, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (fd >= 0) break;
+      // ENXIO: a FIFO that nobody reads yet; the reader may still come.
+      if (errno == EINTR) continue;
+      if (errno != ENXIO) {
+        error = errnoText(path);
+        return false;
+      }
+      if (nowSeconds(waiter) >= deadline) {
+        error = stallText(path, stallSeconds) + " (no reader)";
+        return false;
+      }
+      waitToWrite(waiter, -1, std::min(deadline, nowSeconds(waiter) + 0.1));
     }
   } else {
     // The first free number; O_EXCL keeps two prints from sharing a file.
@@ -204,16 +259,27 @@ bool DosServices::print(std::string_view bytes, std::string& error) {
   }
   const char* p = bytes.data();
   size_t left = bytes.size();
+  deadline = nowSeconds(waiter) + stallSeconds;
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = errnoText(path);
-      ::close(fd);
-      return false;
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+      deadline = nowSeconds(waiter) + stallSeconds;  // it takes bytes: a slow printer is fine
+      continue;
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitToWrite(waiter, fd, deadline) && nowSeconds(waiter) >= deadline) {
+        error = stallText(path, stallSeconds);
+        ::close(fd);
+        return false;
+      }
+      continue;
+    }
+    error = n == 0 ? path.string() + ": took no bytes" : errnoText(path);
+    ::close(fd);
+    return false;
   }
   if (::close(fd) != 0) {
     error = errnoText(path);
@@ -329,7 +395,7 @@ bool DosWriter::write(std::string_view bytes) {
   return !failed_;
 }
 
-bool DosWriter::commit(std::string& error, Commit mode) {
+bool DosWriter::commit(std::string& error) {
   if (file_ == nullptr) {
     error = target_.string() + ": not open";
     return false;
@@ -340,29 +406,13 @@ bool DosWriter::commit(std::string& error, Commit mode) {
   }
   if (std::fclose(file_) != 0 && savedErrno == 0) savedErrno = errno;
   file_ = nullptr;
-  if (savedErrno == 0) {
-    if (mode == Commit::kReplace) {
-      if (::rename(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
-    } else {
-      // A new name only: the link fails when the target exists, whoever made it meanwhile.
-      if (::link(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
-      ::unlink(temp_.c_str());
-    }
-  }
-  existed_ = savedErrno == EEXIST;
+  if (savedErrno == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) savedErrno = errno;
   if (savedErrno != 0) {
     ::unlink(temp_.c_str());
     error = target_.string() + ": " + std::strerror(savedErrno);
     return false;
   }
-  // Make the rename itself durable.
-  fs::path folder = target_.parent_path();
-  if (folder.empty()) folder = ".";
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  syncFolderOf(target_);  // the rename itself durable
   return true;
 }
 
@@ -375,13 +425,29 @@ bool atomicReplace(const fs::path& target, std::string_view bytes, std::string& 
 
 bool atomicCreate(const fs::path& target, std::string_view bytes, std::string& error,
                   bool& existed) {
-  DosWriter writer;
-  existed = false;
-  if (!writer.open(target, error)) return false;
-  writer.write(bytes);
-  const bool ok = writer.commit(error, DosWriter::Commit::kNewName);
-  existed = writer.targetExisted();
-  return ok;
+  // O_EXCL fails when the name is there, whoever made it meanwhile: nothing is replaced.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  existed = fd < 0 && errno == EEXIST;
+  if (fd < 0) {
+    error = errnoText(target);
+    return false;
+  }
+  int savedErrno = 0;
+  for (size_t done = 0; done < bytes.size() && savedErrno == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) savedErrno = n < 0 ? errno : ENOSPC;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (savedErrno == 0 && ::fsync(fd) != 0) savedErrno = errno;
+  if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
+  if (savedErrno != 0) {
+    ::unlink(target.c_str());  // ours, and not whole
+    error = target.string() + ": " + std::strerror(savedErrno);
+    return false;
+  }
+  syncFolderOf(target);
+  return true;
 }
 
 void FillBlanks(char* buffer, int count) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/device_waiter.h"
 
 namespace px {
 
@@ -54,10 +55,18 @@ class DosServices {
   bool findNext(FindEntry& entry);
 
   CivilTime dateTime() const { return clock_.civilNow(); }
+  // The user's home folder (HOME); empty when it is not set.
+  std::filesystem::path homeFolder() const;
 
   // Sends bytes to the printer: PX730_PRN names a device or file (appended to); by default
-  // each call writes a new numbered file PRNnnnn.prn in the working folder.
-  bool print(std::string_view bytes, std::string& error);
+  // each call writes a new numbered file PRNnnnn.prn in the working folder. The sink is
+  // opened and written without blocking: while it takes nothing (an offline printer, a FIFO
+  // without a reader or one whose reader does not read) the waiter waits, yielding, so that
+  // ticks and stop signals are served; a sink that takes no byte for stallSeconds ends the
+  // print, false with a reason that names it. Without a waiter the waits do not yield.
+  static constexpr double kPrinterStallSeconds = 10;
+  bool print(std::string_view bytes, std::string& error, DeviceWaiter* waiter = nullptr,
+             double stallSeconds = kPrinterStallSeconds);
 
  private:
   const Clock& clock_;
@@ -100,23 +109,21 @@ class DosWriter {
   ~DosWriter();  // without commit(), the temporary file is removed
   bool open(const std::filesystem::path& target, std::string& error);
   bool write(std::string_view bytes);
-  // kReplace puts the file in the target's place; kNewName only when no file of that name is
-  // there (targetExisted() tells that one apart from other failures).
-  enum class Commit { kReplace, kNewName };
-  bool commit(std::string& error, Commit mode = Commit::kReplace);
-  bool targetExisted() const { return existed_; }
+  // Puts the file in the target's place.
+  bool commit(std::string& error);
 
  private:
   std::FILE* file_ = nullptr;
   std::filesystem::path target_, temp_;
   bool failed_ = false;
   int writeErrno_ = 0;
-  bool existed_ = false;
 };
 
-// One-call forms of DosWriter: a file written whole and put in the target's place, or put
-// under a new name only (existed tells that the name was taken).
+// The one-call form of DosWriter: a file written whole and put in the target's place.
 bool atomicReplace(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+// A new file only, never over one that is there (existed tells that the name was taken):
+// created exclusively, written, flushed to the disk and closed; without hard links, which
+// FAT sticks and network shares lack. A file that could not be written whole is removed.
 bool atomicCreate(const std::filesystem::path& target, std::string_view bytes, std::string& error,
                   bool& existed);
 

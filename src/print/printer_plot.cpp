@@ -257,7 +257,9 @@ void printerPlot(Program& p, int first, int last) {
   removeTimerHooks(p);
   const std::string page = buildPage(p, first, last);
   std::string error;
-  if (!pc.dos().print(page, error)) {
+  // Written through the platform's wait: a printer that takes nothing does not hold up the
+  // stop signals.
+  if (!pc.dos().print(page, error, &pc)) {
     pc.log().write("printer cannot be reached: " + error);
     pc.Beep();
   }

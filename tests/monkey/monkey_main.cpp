@@ -54,6 +54,8 @@ bool number(const char* text, long long& out) {
 struct Figures {
   int runs = 0, failed = 0;
   long long keys = 0;
+  long long samples = 0;  // of the memories the runs ended with, each found in a data file
+  int moved = 0;          // runs whose journal went to another folder (a drive that refused)
   double wallSeconds = 0, longestSeconds = 0;
   long peakKb = 0;
   std::map<std::string, int> endings;
@@ -191,6 +193,8 @@ int main(int argc, char** argv) {
       Figures& f = figures[plan.setup->name];
       ++f.runs;
       f.keys += o.keysTaken;
+      f.samples += o.samplesLogged;
+      f.moved += o.journalMoved;
       f.wallSeconds += o.wallSeconds;
       f.longestSeconds = std::max(f.longestSeconds, o.wallSeconds);
       f.peakKb = std::max(f.peakKb, o.peakKb);
@@ -213,23 +217,25 @@ int main(int argc, char** argv) {
   for (long long j = 0; j < std::min<long long>(jobs, runs); ++j) pool.emplace_back(worker);
   for (auto& t : pool) t.join();
 
-  std::printf("\n%-17s %5s %10s %10s %9s %8s %6s  endings\n", "set-up", "runs", "keys taken", "wall s",
-              "longest", "peak MB", "failed");
+  std::printf("\n%-17s %5s %10s %9s %6s %10s %9s %8s %6s  endings\n", "set-up", "runs",
+              "keys taken", "samples", "moved", "wall s", "longest", "peak MB", "failed");
   Figures total;
   for (const auto& [name, f] : figures) {
     std::string endings;
     for (const auto& [how, n] : f.endings) endings += (endings.empty() ? "" : ", ") + how + " " + std::to_string(n);
-    std::printf("%-17s %5d %10lld %10.1f %9.1f %8ld %6d  %s\n", name.c_str(), f.runs, f.keys,
-                f.wallSeconds, f.longestSeconds, f.peakKb / 1024, f.failed, endings.c_str());
+    std::printf("%-17s %5d %10lld %9lld %6d %10.1f %9.1f %8ld %6d  %s\n", name.c_str(), f.runs,
+                f.keys, f.samples, f.moved, f.wallSeconds, f.longestSeconds, f.peakKb / 1024, f.failed, endings.c_str());
     total.runs += f.runs;
     total.failed += f.failed;
     total.keys += f.keys;
+    total.samples += f.samples;
+    total.moved += f.moved;
     total.wallSeconds += f.wallSeconds;
     total.longestSeconds = std::max(total.longestSeconds, f.longestSeconds);
     total.peakKb = std::max(total.peakKb, f.peakKb);
   }
-  std::printf("%-17s %5d %10lld %10.1f %9.1f %8ld %6d\n", "all", total.runs, total.keys,
-              total.wallSeconds, total.longestSeconds, total.peakKb / 1024, total.failed);
+  std::printf("%-17s %5d %10lld %9lld %6d %10.1f %9.1f %8ld %6d\n", "all", total.runs,
+              total.keys, total.samples, total.moved, total.wallSeconds, total.longestSeconds, total.peakKb / 1024, total.failed);
   if (total.failed > 0) std::printf("failing runs are kept in %s\n", fs::absolute(keep).c_str());
   return total.failed > 0 ? 1 : 0;
 }

@@ -7,13 +7,16 @@
 // A run is judged sound when the program ended by itself (the end of its script, Exit to
 // DOS, a lost link) within the run's time bound, spoke no sanitizer report, kept its peak
 // resident size under the limit, left no journal behind, wrote every rescue file it named
-// (and each one reads back whole), and wrote nothing outside its drives and working folder.
+// (and each one reads back whole), left every sample it logged for the memory it ended with
+// in a data file (a rescue file or a saved one), and wrote nothing outside its drives, its
+// working folder and its home folder.
 #pragma once
 
 #include <fcntl.h>
 #include <strings.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/lid_reader.h"
 
 extern char** environ;
 
@@ -65,11 +70,19 @@ class Random {
 
 enum class Instrument { kDemo, kGpib, kSerial };
 
+// The data drive C: an ordinary folder, a tiny file system that fills during the run, or a
+// read-only one (a small tmpfs, which needs root; as another user a folder without write
+// permission stands in for the read-only drive, and the filling one is skipped).
+enum class DataDrive { kOrdinary, kFills, kReadOnly };
+inline constexpr size_t kFillingDriveBytes = 96 * 1024;
+inline constexpr size_t kFillingDriveRoom = 12 * 1024;  // left free at the start
+
 struct Setup {
   const char* name;
   Instrument instrument;
   const char* configRecords;  // records 1 and 2 of PX730.CFG, as PX7CFG writes them
   const char* fault;          // la320sim --fault (serial set-ups), "" for none
+  DataDrive drive = DataDrive::kOrdinary;
 };
 
 // The colour record every set-up shares.
@@ -91,6 +104,8 @@ inline const std::vector<Setup>& setups() {
       {"serial-garble", Instrument::kSerial, kSerialRecords, "garble"},
       {"serial-no-cr", Instrument::kSerial, kSerialRecords, "no-cr"},
       {"serial-long-reply", Instrument::kSerial, kSerialRecords, "long-reply"},
+      {"full-drive", Instrument::kDemo, kDemoRecords, "", DataDrive::kFills},
+      {"read-only-drive", Instrument::kDemo, kDemoRecords, "", DataDrive::kReadOnly},
   };
   return all;
 }
@@ -169,6 +184,7 @@ inline Plan makePlan(const Setup& setup, uint64_t seed, int keys) {
   plan.switches = a < 4 ? "" : a < 6 ? "/H" : r.pick(kOthers);
   plan.driveBMissing = r.chance(250);
   plan.dataDrive = r.chance(700) ? 'C' : "ABD"[r.below(3)];
+  if (setup.drive != DataDrive::kOrdinary) plan.dataDrive = 'C';  // the drive under test
   plan.printerFile = r.chance(500);
   const std::string fault = setup.fault;
   if (fault == "silent-after=") {
@@ -314,8 +330,10 @@ struct Outcome {
   int status = -1;                    // exit status; -1 killed or not ended
   double wallSeconds = 0;
   long peakKb = 0;
-  int keysTaken = 0;   // keys the program took from the buffer (the log's key lines)
-  std::string ending;  // how it ended, in words
+  int keysTaken = 0;      // keys the program took from the buffer (the log's key lines)
+  std::string ending;     // how it ended, in words
+  int samplesLogged = 0;  // the samples of the memory it ended with (each in a data file)
+  bool journalMoved = false;  // the console said the journal went to another folder
   bool ok() const { return findings.empty(); }
 };
 
@@ -425,8 +443,114 @@ inline std::string lastLines(const std::string& text, int count) {
 // as interrupted, not as a finding.
 inline std::atomic<bool> stopRequested{false};
 
-// The folders of a run under its root: the working folder and the drives.
-inline const char* const kRunFolders[] = {"work", "A", "B", "C", "D", "sim"};
+// The folders of a run under its root: the working folder, the drives and the home folder.
+inline const char* const kRunFolders[] = {"work", "A", "B", "C", "D", "home", "sim"};
+// Those that may hold its data files and journals.
+inline const char* const kDataFolders[] = {"work", "A", "B", "C", "D", "home"};
+
+namespace detail {
+
+// Drive C of a set-up that tests a drive: mounted (or its permissions taken) for the run's
+// life, and given back when the run has been judged.
+class DriveUnderTest {
+ public:
+  DriveUnderTest(DataDrive kind, const std::filesystem::path& folder) : folder_(folder) {
+    if (kind == DataDrive::kOrdinary) return;
+    const std::string options = "size=" + std::to_string(kFillingDriveBytes) + ",mode=0777";
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (kind == DataDrive::kFills) {
+      if (!mounted_) skip_ = "a tiny file system needs root (mount tmpfs)";
+      if (mounted_) fill();
+      return;
+    }
+    if (mounted_) {
+      if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options.c_str()) != 0)
+        skip_ = "tmpfs could not be made read-only";
+    } else {
+      std::filesystem::permissions(
+          folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      unwritable_ = true;
+    }
+  }
+  ~DriveUnderTest() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    if (unwritable_) {
+      std::error_code ec;
+      std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
+    }
+  }
+  DriveUnderTest(const DriveUnderTest&) = delete;
+  DriveUnderTest& operator=(const DriveUnderTest&) = delete;
+  // Why the run cannot be played here; "" when it can.
+  const std::string& skip() const { return skip_; }
+
+ private:
+  // Takes all but kFillingDriveRoom bytes of the drive, so that it fills during the run.
+  void fill() {
+    const std::string path = (folder_ / "FILLER.BIN").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    for (ssize_t n = 0; (n = ::write(fd, block.data(), block.size())) > 0;) size += n;
+    const off_t keep = size > static_cast<off_t>(kFillingDriveRoom)
+                           ? size - static_cast<off_t>(kFillingDriveRoom)
+                           : 0;
+    [[maybe_unused]] const int cut = ::ftruncate(fd, keep);
+    ::close(fd);
+  }
+
+  std::filesystem::path folder_;
+  bool mounted_ = false, unwritable_ = false;
+  std::string skip_;
+};
+
+// The samples the log shows for the memory the run ended with: from the last sample 1 on,
+// and only those after the memory last went clean (saved, recalled whole, reset: whatever
+// went before is in a file, or was let go by the user). Each as (index, stamp).
+inline std::vector<std::pair<int, long long>> samplesOfTheLastMemory(const std::string& log) {
+  std::vector<std::pair<int, long long>> out;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string time, event;
+    words >> time >> event;
+    if (event == "memory" && line.find(" memory clean") != std::string::npos) {
+      out.clear();
+    } else if (event == "sample") {
+      int index = 0;
+      long long ticks = 0;
+      if (!(words >> index >> ticks)) continue;
+      if (index == 1) out.clear();
+      out.emplace_back(index, ticks);
+    }
+  }
+  return out;
+}
+
+// True when a data file in one of the folders holds every sample at its index with its stamp.
+inline bool someFileHolds(const std::filesystem::path& root,
+                          const std::vector<std::pair<int, long long>>& samples) {
+  namespace fs = std::filesystem;
+  for (const char* f : kDataFolders) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root / f, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".lid") != 0) continue;
+      const testing::LidRead lid = testing::readLid(readAll(e.path()));
+      if (!lid.ok) continue;
+      const bool all = std::all_of(samples.begin(), samples.end(), [&](const auto& s) {
+        const size_t i = static_cast<size_t>(s.first - 1);
+        return s.first >= 1 && i < lid.ticks.size() && lid.ticks[i] == s.second;
+      });
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace detail
 
 // Plays the plan in root (an empty folder the caller made and removes): writes the script
 // and PX730.CFG, starts la320sim for a serial set-up, runs px730 to its end or the bound,
@@ -451,11 +575,15 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
   std::vector<std::string> env = {
       "PX730_DRIVE_A=" + (root / "A").string(), "PX730_DRIVE_B=" + (root / "B").string(),
       "PX730_DRIVE_C=" + (root / "C").string(), "PX730_DRIVE_D=" + (root / "D").string(),
-      "PX730_GPIB=emulated",
+      "PX730_GPIB=emulated", "HOME=" + (root / "home").string(),
       // A smaller quarantine of freed memory than the default 256 MB, so that the peak
       // resident size shows the program's own memory more than the sanitizer's.
-      "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64",
-      "UBSAN_OPTIONS=print_stacktrace=1"};
+      "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64", "UBSAN_OPTIONS=print_stacktrace=1"};
+  const DriveUnderTest drive(plan.setup->drive, root / "C");
+  if (!drive.skip().empty()) {
+    out.ending = "skipped: " + drive.skip();
+    return out;
+  }
   if (plan.printerFile) env.push_back("PX730_PRN=" + (work / "printer.prn").string());
   if (!tools.lsanSuppressions.empty())
     env.push_back("LSAN_OPTIONS=suppressions=" + tools.lsanSuppressions + ":print_suppressions=0");
@@ -581,6 +709,7 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
     if (contains(console, report)) find(std::string("sanitizer report (") + report + ")");
     if (contains(simOutput, report)) find(std::string("la320sim: sanitizer report (") + report + ")");
   }
+  out.journalMoved = contains(console, "PX730: the journal is kept in ");
   const bool lost = contains(console, "Communication with the LA320 has been lost!");
   if (ended && WIFEXITED(status)) {
     if (out.status == 0 && contains(console, "End of PX730 Program")) {
@@ -599,7 +728,10 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
   }
 
   // Every rescue file it names is there and reads back whole.
-  for (const std::string& line : linesAfter(console, "were written to ")) {
+  for (std::string line : linesAfter(console, "were written to ")) {
+    // "C:RESCUE01.LID (/path/RESCUE01.lid)": the path on disk says where it is.
+    if (const size_t at = line.find(" ("); at != std::string::npos && line.back() == ')')
+      line = line.substr(at + 2, line.size() - at - 3);
     fs::path file;
     // Drives A..D are their folders; any other letter is the working folder.
     if (line.size() >= 2 && line[1] == ':' && line[0] >= 'A' && line[0] <= 'D')
@@ -626,13 +758,21 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
     find("a rescue file could not be written: " + lastLines(console, 2));
   // A journal stays only when a run died; after an end by itself there must be none.
   if (ended) {
-    for (const char* f : {"work", "A", "B", "C", "D"}) {
+    for (const char* f : kDataFolders) {
       std::error_code ec;
       for (const auto& e : fs::directory_iterator(root / f, ec)) {
-        if (strcasecmp(e.path().filename().c_str(), "PX730.JNL") == 0)
-          find("a journal was left in " + std::string(f));
+        const std::string name = e.path().filename().string();
+        if (strncasecmp(name.c_str(), "PX730", 5) == 0 && name.size() >= 4 &&
+            strcasecmp(name.c_str() + name.size() - 4, ".JNL") == 0)
+          find("a journal was left in " + std::string(f) + ": " + name);
       }
     }
+    // Every sample logged for the memory it ended with is in a data file.
+    const auto samples = samplesOfTheLastMemory(readAll(work / "run.log"));
+    out.samplesLogged = static_cast<int>(samples.size());
+    if (!samples.empty() && !someFileHolds(root, samples))
+      find(std::to_string(samples.size()) + " logged samples (the last memory, from sample " +
+           std::to_string(samples.front().first) + ") are in no data file at its end");
   }
   // Nothing beside the run's own folders: no file escaped its drive.
   std::error_code ec;
