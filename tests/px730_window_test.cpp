@@ -156,13 +156,17 @@ TEST_P(Px730AdaptorWindowTest, ALinkKilledMidScanLeavesItsEndingOnTheScreenUntil
   const std::vector<std::string> lines =
       linesFrom(px730.output(), "Communication with the LA320 has been lost!");
   ASSERT_GE(lines.size(), 3u) << px730.output();
+  // A line longer than the screen's 80 columns goes on in the next row.
+  constexpr size_t kColumns = 80;
   std::vector<std::string> written;
-  for (const std::string& line : lines) {
-    if (line.find_first_not_of(' ') != std::string::npos) written.push_back(line);
-  }
   bool rescueLine = false;
-  for (const std::string& line : written)
+  for (const std::string& line : lines) {
     rescueLine = rescueLine || line.find("RESCUE01.LID") != std::string::npos;
+    for (size_t at = 0; at < line.size(); at += kColumns) {
+      const std::string row = line.substr(at, kColumns);
+      if (row.find_first_not_of(' ') != std::string::npos) written.push_back(row);
+    }
+  }
   EXPECT_TRUE(rescueLine) << px730.output();
   std::string files;
   for (const auto& e : std::filesystem::directory_iterator(folder.path()))
