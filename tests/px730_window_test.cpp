@@ -51,16 +51,18 @@ std::string waitForTitle(const std::string& window, const std::regex& wanted, do
   return name;
 }
 
-// The rows of ink in the window's picture, as bands of consecutive pixel rows: each band's
-// top and bottom and its rightmost ink. The picture is scaled smoothly, so ink is any grey
-// brighter than the background's black; false when a pixel is no grey at most as light as
-// the text's (AAAAAAh).
+// The rows of ink in the window's picture, one band for each of the text screen's 25 rows
+// that holds ink: its top and bottom pixel row and its rightmost ink (a glyph such as "_"
+// leaves a gap inside its row, so a row is found by its place, not by gaps). The picture
+// is scaled smoothly, so ink is any grey brighter than the background's black; false when
+// a pixel is no grey at most as light as the text's (AAAAAAh).
 struct InkBand {
   int top, bottom, right;
 };
 bool inkBands(const std::vector<uint32_t>& pixels, int w, int h, std::vector<InkBand>& bands) {
+  constexpr int kRows = 25;
   bands.clear();
-  bool inBand = false;
+  int bandRow = -1;
   for (int y = 0; y < h; ++y) {
     int right = -1;
     for (int x = 0; x < w; ++x) {
@@ -69,12 +71,12 @@ bool inkBands(const std::vector<uint32_t>& pixels, int w, int h, std::vector<Ink
       if (r != g || g != b || r > 0xAA) return false;
       if (r > 0x20) right = x;
     }
-    if (right >= 0 && !inBand) bands.push_back({y, y, right});
-    if (right >= 0) {
-      bands.back().bottom = y;
-      bands.back().right = std::max(bands.back().right, right);
-    }
-    inBand = right >= 0;
+    if (right < 0) continue;
+    const int row = y * kRows / h;
+    if (row != bandRow) bands.push_back({y, y, right});
+    bandRow = row;
+    bands.back().bottom = y;
+    bands.back().right = std::max(bands.back().right, right);
   }
   return true;
 }
@@ -189,7 +191,7 @@ TEST_P(Px730AdaptorWindowTest, ALinkKilledMidScanLeavesItsEndingOnTheScreenUntil
     ADD_FAILURE() << "colours:" << seen << "\n" << px730.output();
   }
   ASSERT_TRUE(plain) << "only the text's grey on black";
-  ASSERT_EQ(bands.size(), written.size());
+  ASSERT_EQ(bands.size(), written.size()) << px730.output();
   // Rows follow each other from the top; each band ends about where its line's last
   // character does, the longest line setting the scale.
   size_t longest = 0;
