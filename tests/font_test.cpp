@@ -1,7 +1,7 @@
 // The embedded code page 437 fonts: every character has a glyph of its own, the characters
 // the programs draw are there, letters stand on the baseline, and the build-time tool
 // refuses a font that lacks characters.
-#include "platform/font.h"
+#include "platform/kit/font.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 

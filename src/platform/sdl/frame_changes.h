@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/kit/framebuffer.h"
 #include "platform/sdl/picture_scaler.h"
 
 namespace px {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adaptors.h"
-#include "platform/framebuffer.h"
+#include "platform/kit/adaptors.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 
