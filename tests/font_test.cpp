@@ -119,7 +119,7 @@ struct ToolRun {
 
 ToolRun runFontEmbed(const std::filesystem::path& f14, const std::filesystem::path& f8,
                      const std::filesystem::path& out) {
-  std::string cmd = std::string(PX730_BIN_DIR) + "/src/font_embed " + f14.string() + " " +
+  std::string cmd = std::string(PX730_BIN_DIR) + "/tools/build/font_embed " + f14.string() + " " +
                     f8.string() + " " + out.string() + " 2>&1";
   ToolRun run{-1, ""};
   FILE* p = popen(cmd.c_str(), "r");
