@@ -34,6 +34,7 @@ function(px_add_fuzz_target prog name entry)
     set_property(SOURCE ${px_fuzz_sources_${name}} APPEND PROPERTY COMPILE_DEFINITIONS
                  ${px_fuzz_source_definitions_${name}})
   endif()
-  target_link_libraries(${prog} PRIVATE ${px_fuzz_libraries_${name}})
+  # fuzz_support.h runs the program headless.
+  target_link_libraries(${prog} PRIVATE ${px_fuzz_libraries_${name}} px_platform_headless)
   target_include_directories(${prog} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
 endfunction()

@@ -1,5 +1,5 @@
 // The adaptor table, the start-up switch scan, and detection from the driver's masks.
-#include "platform/adaptors.h"
+#include "platform/kit/adaptors.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/trace_store.h"
-#include "platform/font.h"
+#include "platform/kit/font.h"
 #include "support/screen_fixture.h"
 
 namespace px {

@@ -1,7 +1,7 @@
 // The embedded code page 437 fonts: every character has a glyph of its own, the characters
 // the programs draw are there, letters stand on the baseline, and the build-time tool
 // refuses a font that lacks characters.
-#include "platform/font.h"
+#include "platform/kit/font.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -119,7 +119,7 @@ struct ToolRun {
 
 ToolRun runFontEmbed(const std::filesystem::path& f14, const std::filesystem::path& f8,
                      const std::filesystem::path& out) {
-  std::string cmd = std::string(PX730_BIN_DIR) + "/src/font_embed " + f14.string() + " " +
+  std::string cmd = std::string(PX730_BIN_DIR) + "/tools/build/font_embed " + f14.string() + " " +
                     f8.string() + " " + out.string() + " 2>&1";
   ToolRun run{-1, ""};
   FILE* p = popen(cmd.c_str(), "r");

@@ -1,7 +1,7 @@
 // Loading the linux-gpib library at run time: a file that is not there and one that is not the
 // library are refused with their reason; the stand-in library loads and its entry points
 // answer; status bits and error codes are named in words.
-#include "platform/gpib_library.h"
+#include "platform/devices/gpib_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The graphics kit, checked by its pixels: start-up on each adaptor, the 720 x 348 space
 // mapped onto the adaptor, clipping, colours, the drawing and text modes, scrolling, saved
 // images, and PNG screenshots.
-#include "platform/graphics_kit.h"
+#include "platform/kit/graphics_kit.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/png_writer.h"
+#include "platform/kit/font.h"
+#include "platform/kit/png_writer.h"
 #include "support/temp_folder.h"
 
 namespace px {

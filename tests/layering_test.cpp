@@ -1,7 +1,7 @@
 // The layers only look down: every #include "folder/..." in src/ goes to the file's own
-// folder or to one that src/layers.txt allows it, and the device headers (SDL, termios,
-// sockets, the dynamic loader) stay inside the platform. The README's Layout section has a
-// line for each folder of the table and for no other folder.
+// folder or to one that src/layers.txt allows it, SDL stays inside the window's folder and
+// the device headers (termios, sockets, the dynamic loader) inside the devices' folder. The
+// README's Layout section has a line for each folder of the table and for no other folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,13 +45,30 @@ std::string joined(const std::set<std::string>& names) {
   return out.empty() ? "nothing" : out;
 }
 
+// The system headers that belong to one folder only: SDL to the window, the serial, socket
+// and dynamic loader headers to the devices.
+struct HeaderOwner {
+  std::regex header;
+  std::string folder;
+  std::string what;
+};
+
+const std::vector<HeaderOwner>& headerOwners() {
+  static const std::vector<HeaderOwner> owners = {
+      {std::regex(R"(^\s*#\s*include\s*<(SDL2?/|SDL[._]))"), "platform/sdl", "includes SDL"},
+      {std::regex(
+           R"(^\s*#\s*include\s*<(termios\.h|sys/ioctl\.h|linux/|sys/socket\.h|netdb\.h|netinet/|arpa/inet\.h|dlfcn\.h))"),
+       "platform/devices", "talks to devices (terminals, sockets, the dynamic loader)"},
+  };
+  return owners;
+}
+
 // Every include of the tree under root that breaks the table, one line each:
 // "link/lockin_link.cpp:12: #include "app/main_menu.h": link may use core, platform, numeric_io
-// (and itself), not app".
+// (and itself), not app". A file's layer is its folder ("platform/kit" for
+// platform/kit/font.h), an include's the folder of the file it names.
 std::vector<std::string> layerViolations(const fs::path& root, const LayerTable& table) {
-  static const std::regex kQuoted(R"(^\s*#\s*include\s*"([A-Za-z0-9_]+)/[^"]*")");
-  static const std::regex kDevice(
-      R"(^\s*#\s*include\s*<(SDL2?/|SDL[._]|termios\.h|sys/ioctl\.h|linux/|sys/socket\.h|netdb\.h|netinet/|arpa/inet\.h|dlfcn\.h))");
+  static const std::regex kQuoted(R"(^\s*#\s*include\s*"([A-Za-z0-9_/]+)/[^"/]*")");
   std::vector<std::string> found;
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -61,17 +78,17 @@ std::vector<std::string> layerViolations(const fs::path& root, const LayerTable&
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     const fs::path relative = fs::relative(file, root);
-    const std::string folder = relative.begin()->string();
+    const std::string folder = relative.parent_path().generic_string();
     const auto layer = table.find(folder);
-    if (layer == table.end() || relative.begin() == std::prev(relative.end())) {
-      found.push_back(relative.string() + ": " + folder + "/ is not a layer of the table");
+    if (layer == table.end()) {
+      found.push_back(relative.generic_string() + ": " + folder + "/ is not a layer of the table");
       continue;
     }
     std::ifstream in(file);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
       ++number;
-      const std::string where = relative.string() + ":" + std::to_string(number) + ": ";
+      const std::string where = relative.generic_string() + ":" + std::to_string(number) + ": ";
       std::smatch m;
       if (std::regex_search(line, m, kQuoted)) {
         const std::string used = m[1];
@@ -80,9 +97,11 @@ std::vector<std::string> layerViolations(const fs::path& root, const LayerTable&
                           joined(layer->second) + " (and itself), not " + used);
         }
       }
-      if (folder != "platform" && std::regex_search(line, m, kDevice)) {
-        found.push_back(where + line.substr(line.find('#')) +
-                        ": only src/platform/ talks to devices and the window");
+      for (const HeaderOwner& owner : headerOwners()) {
+        if (folder != owner.folder && std::regex_search(line, m, owner.header)) {
+          found.push_back(where + line.substr(line.find('#')) + ": only src/" + owner.folder +
+                          "/ " + owner.what);
+        }
       }
     }
   }
@@ -180,37 +199,67 @@ TEST(Layering, EveryIncludeOfTheSourcesLooksDownTheLayerTable) {
 }
 
 TEST(Layering, ALayerThatReachesUpOrIntoADeviceIsNamedWithTheFileAndTheLine) {
-  // Given a small tree: link may use core only, app may use link and core.
+  // Given a small tree: link may use core and the platform's services and devices; app may
+  // use them all; the window and the devices own their system headers.
   testing::TempFolder tree("layering");
-  fs::create_directories(tree.path() / "core");
-  fs::create_directories(tree.path() / "link");
-  fs::create_directories(tree.path() / "app");
+  for (const char* folder :
+       {"core", "link", "app", "platform", "platform/kit", "platform/devices", "platform/sdl"}) {
+    fs::create_directories(tree.path() / folder);
+  }
   tree.write("core/records.h", "#pragma once\n#include <array>\n");
   tree.write(
       "link/line.cpp",
       "#include \"link/line.h\"\n#include \"core/records.h\"\n\n#include \"app/main_menu.h\"\n"
-      "#include <termios.h>\n");
+      "#include <termios.h>\n#include \"platform/devices/serial_port.h\"\n"
+      "#include \"platform/sdl/sdl_keys.h\"\n");
   tree.write("app/main_menu.cpp", "#include \"link/line.h\"\n#include \"core/records.h\"\n");
-  tree.write("layers.txt", "# a comment\ncore:\nlink: core\napp: core link\n");
+  tree.write("platform/kit/font.h", "#include \"platform/clock.h\"\n#include <cstdint>\n");
+  tree.write("platform/clock.cpp",
+             "#include \"platform/kit/font.h\"\n#include <dlfcn.h>\n#include <SDL.h>\n");
+  tree.write("platform/devices/serial_port.cpp",
+             "#include <termios.h>\n#include <sys/socket.h>\n#include <dlfcn.h>\n"
+             "#include \"platform/clock.h\"\n#include <SDL2/SDL.h>\n");
+  tree.write("platform/sdl/sdl_keys.cpp", "#include <SDL.h>\n#include \"platform/kit/font.h\"\n");
+  tree.write("layers.txt",
+             "# a comment\nplatform/kit:\nplatform: platform/kit\nplatform/devices: platform\n"
+             "platform/sdl: platform platform/kit\ncore:\n"
+             "link: core platform platform/devices\n"
+             "app: core link platform platform/kit platform/devices platform/sdl\n");
 
-  // When the tree is checked, then exactly the two lines that break the rules are named.
+  // When the tree is checked, then exactly the lines that break the rules are named.
   const auto violations = layerViolations(tree.path(), readLayerTable(tree.path() / "layers.txt"));
   EXPECT_EQ(violations,
             (std::vector<std::string>{
-                "link/line.cpp:4: #include \"app/main_menu.h\": link may use core (and itself), "
-                "not app",
-                "link/line.cpp:5: #include <termios.h>: only src/platform/ talks to devices and "
-                "the window"}))
+                "link/line.cpp:4: #include \"app/main_menu.h\": link may use core, platform, "
+                "platform/devices (and itself), not app",
+                "link/line.cpp:5: #include <termios.h>: only src/platform/devices/ talks to "
+                "devices (terminals, sockets, the dynamic loader)",
+                "link/line.cpp:7: #include \"platform/sdl/sdl_keys.h\": link may use core, "
+                "platform, platform/devices (and itself), not platform/sdl",
+                "platform/clock.cpp:2: #include <dlfcn.h>: only src/platform/devices/ talks to "
+                "devices (terminals, sockets, the dynamic loader)",
+                "platform/clock.cpp:3: #include <SDL.h>: only src/platform/sdl/ includes SDL",
+                "platform/devices/serial_port.cpp:5: #include <SDL2/SDL.h>: only src/platform/sdl/ "
+                "includes SDL",
+                "platform/kit/font.h:1: #include \"platform/clock.h\": platform/kit may use "
+                "nothing (and itself), not platform"}))
       << lines(violations);
 }
 
 TEST(Layering, AFolderOutsideTheTableIsNamed) {
+  // A folder of its own, and a subfolder of a layer that is no layer itself (its files do
+  // not fall back to the layer above them).
   testing::TempFolder tree("layering");
   fs::create_directories(tree.path() / "extra");
+  fs::create_directories(tree.path() / "platform" / "tools");
   tree.write("extra/thing.cpp", "int x;\n");
-  tree.write("layers.txt", "core:\n");
+  tree.write("platform/clock.cpp", "int y;\n");
+  tree.write("platform/tools/font_embed.cpp", "#include \"platform/clock.h\"\n");
+  tree.write("layers.txt", "core:\nplatform:\n");
   EXPECT_EQ(layerViolations(tree.path(), readLayerTable(tree.path() / "layers.txt")),
-            (std::vector<std::string>{"extra/thing.cpp: extra/ is not a layer of the table"}));
+            (std::vector<std::string>{
+                "extra/thing.cpp: extra/ is not a layer of the table",
+                "platform/tools/font_embed.cpp: platform/tools/ is not a layer of the table"}));
 }
 
 TEST(Layering, TheReadmesLayoutHasALineForEveryFolderOfTheTableAndNoOther) {

@@ -14,7 +14,7 @@
 
 #include "display/axes.h"
 #include "display/status_area.h"
-#include "platform/png_writer.h"
+#include "platform/kit/png_writer.h"
 #include "support/screen_fixture.h"
 #include "support/temp_folder.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dirty_region.h"
+#include "platform/kit/dirty_region.h"
 #include "platform/sdl/picture_geometry.h"
 
 namespace px {

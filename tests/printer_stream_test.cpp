@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
+#include "platform/kit/font.h"
 
 namespace px {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "core/message_table.h"
 #include "core/program.h"
-#include "platform/font.h"
+#include "platform/kit/font.h"
 #include "support/dac_text.h"
 #include "support/fake_transport.h"
 #include "support/region.h"

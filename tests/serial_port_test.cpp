@@ -1,7 +1,7 @@
 // The serial port on a pseudo-terminal: the line settings it leaves, the input it drops at
 // open, the opens it refuses (and how it says why), its hold on the device, and a line that
 // goes away under it.
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // or never answered within their bound (without spinning), and a connection's bytes read in
 // blocks up to the far end's close, with a write to a closed connection reported, not
 // signalled.
-#include "platform/tcp_line.h"
+#include "platform/devices/tcp_line.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

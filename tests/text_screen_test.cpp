@@ -2,7 +2,7 @@
 // after the graphics ended (80 x 25 cells of the 14-row PC font), and when the platform shows
 // it: after a window was open, only when the ending was kept in view, with the lines written
 // since the graphics ended, until a key or a close request.
-#include "platform/text_screen.h"
+#include "platform/kit/text_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
+#include "platform/kit/font.h"
 #include "platform/platform.h"
 
 namespace px {

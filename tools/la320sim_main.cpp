@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/serial_port.h"
-#include "platform/tcp_line.h"
+#include "platform/devices/serial_port.h"
+#include "platform/devices/tcp_line.h"
 #include "sim/la320_model.h"
 #include "sim/line_loop.h"
 #include "sim/line_server.h"

@@ -19,10 +19,10 @@
 #include "formats/config_file.h"
 #include "link/transport.h"
 #include "platform/clock.h"
+#include "platform/devices/line_editor.h"
+#include "platform/devices/serial_port.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/line_editor.h"
 #include "platform/platform.h"
-#include "platform/serial_port.h"
 
 namespace {
 

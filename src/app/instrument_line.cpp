@@ -12,11 +12,11 @@
 #include "link/linux_gpib_transport.h"
 #include "link/plus_gpib_transport.h"
 #include "link/serial_transport.h"
+#include "platform/devices/gpib_library.h"
+#include "platform/devices/serial_port.h"
 #include "platform/gpib/gpib_bus.h"
 #include "platform/gpib/gpib_card.h"
-#include "platform/gpib_library.h"
 #include "platform/platform.h"
-#include "platform/serial_port.h"
 #include "sim/la320_model.h"
 #include "sim/line_server.h"
 

@@ -18,7 +18,7 @@
 #include "files/live_csv.h"
 #include "formats/config_file.h"
 #include "link/lockin_link.h"
-#include "platform/adaptors.h"
+#include "platform/kit/adaptors.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"

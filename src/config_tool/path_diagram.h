@@ -5,7 +5,7 @@
 #pragma once
 
 #include "config_tool/screen_text.h"
-#include "platform/graphics_kit.h"
+#include "platform/kit/graphics_kit.h"
 
 namespace px {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/graphics_kit.h"
+#include "platform/kit/graphics_kit.h"
 
 namespace px {
 

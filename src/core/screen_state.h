@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graphics_kit.h"
+#include "platform/kit/graphics_kit.h"
 
 namespace px {
 

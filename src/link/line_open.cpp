@@ -3,8 +3,8 @@
 #include "link/line_open.h"
 
 #include "platform/device_waiter.h"
-#include "platform/serial_port.h"
-#include "platform/tcp_line.h"
+#include "platform/devices/serial_port.h"
+#include "platform/devices/tcp_line.h"
 
 namespace px {
 

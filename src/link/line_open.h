@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "link/transport.h"
-#include "platform/byte_line.h"
+#include "platform/devices/byte_line.h"
 
 namespace px {
 

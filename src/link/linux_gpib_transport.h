@@ -11,7 +11,7 @@
 
 #include "link/transport.h"
 #include "platform/device_waiter.h"
-#include "platform/gpib_library.h"
+#include "platform/devices/gpib_library.h"
 
 namespace px {
 

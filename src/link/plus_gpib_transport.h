@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "link/transport.h"
-#include "platform/byte_line.h"
 #include "platform/device_waiter.h"
+#include "platform/devices/byte_line.h"
 
 namespace px {
 

@@ -8,7 +8,7 @@
 
 #include "core/program.h"
 #include "link/line_open.h"
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 namespace px {
 

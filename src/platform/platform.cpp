@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/png_writer.h"
-#include "platform/text_screen.h"
+#include "platform/kit/png_writer.h"
+#include "platform/kit/text_screen.h"
 
 namespace px {
 

@@ -17,8 +17,8 @@
 #include "platform/device_waiter.h"
 #include "platform/dos_services.h"
 #include "platform/event_log.h"
-#include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
+#include "platform/kit/graphics_kit.h"
 #include "platform/script.h"
 #include "platform/tick_service.h"
 

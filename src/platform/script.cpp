@@ -14,7 +14,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/png_writer.h"
+#include "platform/kit/png_writer.h"
 
 namespace px {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
 #include "platform/keyboard.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 

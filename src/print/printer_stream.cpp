@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/font.h"
+#include "platform/kit/font.h"
 
 namespace px {
 

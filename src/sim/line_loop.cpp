@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 namespace px::sim {
 

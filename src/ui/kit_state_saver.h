@@ -4,7 +4,7 @@
 // foreground finds the kit as it left it.
 #pragma once
 
-#include "platform/graphics_kit.h"
+#include "platform/kit/graphics_kit.h"
 
 namespace px {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 

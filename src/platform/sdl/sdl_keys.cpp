@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/kit/cp437.h"
 
 namespace px {
 namespace {

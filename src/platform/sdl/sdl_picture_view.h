@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/kit/framebuffer.h"
 #include "platform/sdl/picture_scaler.h"
 
 struct SDL_Window;

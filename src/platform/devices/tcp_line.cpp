@@ -1,7 +1,7 @@
 // TCP connections for network serial ports, and the listener la320sim serves on. Names are
 // resolved with the asynchronous resolver so that a resolver that does not answer cannot
 // hold the start-up beyond its bound.
-#include "platform/tcp_line.h"
+#include "platform/devices/tcp_line.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

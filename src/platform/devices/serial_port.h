@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_line.h"
+#include "platform/devices/byte_line.h"
 
 namespace px {
 

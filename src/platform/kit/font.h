@@ -1,5 +1,5 @@
 // The PC character set: the 256 code page 437 glyphs of the 14-row and the 8-row font,
-// 8 pixels wide, embedded at build time from the console fonts (see tools/font_embed.cpp).
+// 8 pixels wide, embedded at build time from the console fonts (see tools/build/font_embed.cpp).
 #pragma once
 
 #include <cstdint>

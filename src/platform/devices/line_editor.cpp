@@ -1,5 +1,5 @@
 // Reading typed lines: through the editline library when it is there, else plainly.
-#include "platform/line_editor.h"
+#include "platform/devices/line_editor.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

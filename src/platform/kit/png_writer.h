@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/framebuffer.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 

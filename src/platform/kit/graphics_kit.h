@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adaptors.h"
-#include "platform/dirty_region.h"
-#include "platform/framebuffer.h"
+#include "platform/kit/adaptors.h"
+#include "platform/kit/dirty_region.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 

@@ -1,6 +1,6 @@
 // Screenshots: the framebuffer written as an 8-bit RGB PNG (one IDAT chunk, filter 0 rows,
 // deflated with zlib).
-#include "platform/png_writer.h"
+#include "platform/kit/png_writer.h"
 
 #include <zlib.h>
 

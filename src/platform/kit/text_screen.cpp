@@ -1,8 +1,8 @@
 // The text screen shown when the graphics ended with something to say.
-#include "platform/text_screen.h"
+#include "platform/kit/text_screen.h"
 
-#include "platform/cp437.h"
-#include "platform/font.h"
+#include "platform/kit/cp437.h"
+#include "platform/kit/font.h"
 
 namespace px {
 

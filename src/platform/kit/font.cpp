@@ -1,5 +1,5 @@
 // Access to the embedded code page 437 glyphs by code and font height.
-#include "platform/font.h"
+#include "platform/kit/font.h"
 
 namespace px {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/kit/framebuffer.h"
 
 namespace px {
 

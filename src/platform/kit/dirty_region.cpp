@@ -1,5 +1,5 @@
 // Gathering changed pixels into a few rectangles.
-#include "platform/dirty_region.h"
+#include "platform/kit/dirty_region.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Reading and writing a line whatever carries it: received bytes handed out one by one from
 // the block last read, writes taken as far as the line takes them now.
-#include "platform/byte_line.h"
+#include "platform/devices/byte_line.h"
 
 #include <cerrno>
 

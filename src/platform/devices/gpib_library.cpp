@@ -1,5 +1,5 @@
 // Loading the linux-gpib library with the dynamic loader, and its status and errors in words.
-#include "platform/gpib_library.h"
+#include "platform/devices/gpib_library.h"
 
 #include <dlfcn.h>
 

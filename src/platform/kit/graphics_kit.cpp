@@ -1,14 +1,14 @@
 // The graphics kit over an indexed-colour framebuffer: adaptor start-up, the mapping of the
 // 720 x 348 drawing space onto the adaptor, clipping, colours, the drawing and text modes,
 // lines, rectangles, text, scrolling and saved images.
-#include "platform/graphics_kit.h"
+#include "platform/kit/graphics_kit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/font.h"
+#include "platform/kit/font.h"
 
 namespace px {
 

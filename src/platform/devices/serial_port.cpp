@@ -2,7 +2,7 @@
 // (BIOS initialisation, divisor 6 for 19200 baud, line control 8N2, modem control DTR, RTS,
 // then one read of the line status and the data register to clear what was pending) is
 // done here with the terminal settings, the modem-control ioctl and an input flush.
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
