@@ -392,6 +392,10 @@ TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinearWithoutAMessag
     Rig r({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     r.xyDisplay(1, 5, c.xArray);
     r.p.analysis.x.log = r.p.analysis.y.log = true;
+    // An axis turned linear asks the X-Y display to set up again; else it is only redrawn.
+    int setUps = 0, redraws = 0;
+    r.p.hooks.setUpXyPlot = [&](Program&) { ++setUps; };
+    r.p.hooks.redrawXyPlot = [&](Program&) { ++redraws; };
     // The axis is linear before the set-up runs again: no message box.
     bool message = false;
     KeySchedule k(r.s);
@@ -405,6 +409,9 @@ TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinearWithoutAMessag
     EXPECT_FALSE(message);
     EXPECT_EQ(r.p.analysis.x.log, c.xLog);
     EXPECT_EQ(r.p.analysis.y.log, c.yLog);
+    const bool turnedLinear = !(c.xLog && c.yLog);
+    EXPECT_EQ(setUps, turnedLinear ? 1 : 0);
+    EXPECT_EQ(redraws, turnedLinear ? 0 : 1);
   }
 }
 

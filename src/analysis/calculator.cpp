@@ -15,13 +15,13 @@
 #include <string_view>
 
 #include "analysis/cursor_zoom.h"
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/memory_state.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
+#include "display/xy_plot.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"
@@ -136,18 +136,18 @@ void derivative(Program& p, SampleColumn<float>& ys, int first, int last, bool& 
   float previousX = 0;
   int previousNext = 0;
   for (int i = first; i <= last; ++i) {
-    const float xi = xValue(p, i);
+    const float xi = xyXValue(p, i);
     int j = 0;
     if (i > first && xi == previousX) {
       j = previousNext;  // last + 1 when the point before had none
     } else {
       j = i + 1;
-      while (j <= last && xValue(p, j) == xi) ++j;
+      while (j <= last && xyXValue(p, j) == xi) ++j;
     }
     previousX = xi;
     previousNext = j;
     if (j <= last) {
-      ys[i] = (ys[j] - ys[i]) / (xValue(p, j) - xi);
+      ys[i] = (ys[j] - ys[i]) / (xyXValue(p, j) - xi);
     } else if (i > first) {
       ys[i] = ys[i - 1];  // the slope just computed for the point before
     }
@@ -275,9 +275,9 @@ bool calculatorPass(Program& p) {
     }
   }
   if (toLinear) {
-    xySetUp(p);
+    setUpXyAfterTool(p);
   } else {
-    xyRedraw(p);
+    redrawXyAfterTool(p);
   }
   SaveMessageArea(p);
   ClearMenuBox(p);

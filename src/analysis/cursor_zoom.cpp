@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/memory_state.h"
 #include "core/program.h"
@@ -30,8 +29,9 @@
 #include "core/units.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
-#include "platform/platform.h"
+#include "display/xy_plot.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"
@@ -152,7 +152,7 @@ void zoomTranslate(Program& p, int axisNumber, int direction, bool zoom) {
   axis.low = low;
   axis.high = high;
   axis.span = span;
-  xyRedraw(p);
+  redrawXyAfterTool(p);
 }
 
 }  // namespace
@@ -266,7 +266,7 @@ void autoscale(Program& p, int k) {
     axis->low = low;
     axis->high = high;
     axis->span = span;
-    xyRedraw(p);
+    redrawXyAfterTool(p);
   }
 }
 

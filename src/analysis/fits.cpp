@@ -12,14 +12,13 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/xy_plot.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 
@@ -60,7 +59,7 @@ Sums accumulate(const Program& p, bool exponential, bool weighted, const Region&
   const int first = std::max<int>(p.analysis.first, 1);
   const int last = std::min<int>(p.analysis.last, t.pointCount());
   for (int i = first; i <= last; ++i) {
-    const float xv = xValue(p, i);
+    const float xv = xyXValue(p, i);
     if (p.analysis.x.log && !(xv > 0)) continue;
     const float shown = displayValue(p.analysis.x, xv);
     if (!(shown > r.leftShown && shown <= r.rightShown)) continue;

@@ -241,10 +241,6 @@ void logWindow(Program& p, XyAxis& axis, float low, float high) {
 
 }  // namespace
 
-float xValue(const Program& p, int i) {
-  return xyXValue(p, i);
-}
-
 void xySetUp(Program& p) {
   AnalysisState& a = p.analysis;
   const TraceStore& t = p.store;
@@ -289,6 +285,11 @@ void xySetUp(Program& p) {
 
 void xyRedraw(Program& p) {
   drawXyPlot(p);
+}
+
+void installXyHooks(Program& p) {
+  p.hooks.setUpXyPlot = xySetUp;
+  p.hooks.redrawXyPlot = xyRedraw;
 }
 
 void restoreTimeOrder(Program& p, bool progress) {

@@ -6,6 +6,7 @@
 #include "acquisition/scan_control.h"
 #include "acquisition/scan_engine.h"
 #include "acquisition/select_y.h"
+#include "analysis/xy_format.h"
 #include "app/configuration.h"
 #include "app/instrument_line.h"
 #include "app/link_lost.h"
@@ -181,6 +182,7 @@ void installProgramHooks(Program& p) {
   p.hooks.tickHandler = onTick;
   p.hooks.linkLost = [](Program& q) { LinkLost(q); };
   p.hooks.redrawMainScreen = DrawMainScreen;
+  installXyHooks(p);
 }
 
 int runPx730(Program& p, const std::string& csvPath) {
