@@ -6,7 +6,6 @@
 #include "acquisition/scan_control.h"
 #include "acquisition/scan_engine.h"
 #include "acquisition/select_y.h"
-#include "analysis/xy_format.h"
 #include "app/configuration.h"
 #include "app/instrument_line.h"
 #include "app/link_lost.h"
@@ -23,6 +22,7 @@
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
+#include "xy/xy_format.h"
 
 namespace px {
 
