@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/xy_format.h"
-#include "analysis/xy_sort.h"
 #include "core/program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "support/start_screen.h"
 #include "ui/screen_helpers.h"
+#include "xy/xy_format.h"
+#include "xy/xy_sort.h"
 
 namespace {
 

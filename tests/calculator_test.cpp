@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,77 @@ TEST(Calculator, TheFirstPointWithoutALaterDistinctXKeepsItsValue) {
   expectValues(r.values(1), {1, 1, 1});
 }
 
+// --- the arithmetic over arrays, without the dialogue --------------------------------------
+
+TEST(CalculatorArithmetic, EachFunctionOverAnArrayWithAConstantOrAnOperandArray) {
+  const std::vector<float> ys{-21, -4, -1, 0, 0.5f, 2, 9, 21};
+  const std::vector<float> others{2, 0, -5, 0.5f, 0, 4, -1, 3};
+  struct Case {
+    const char* name;
+    int function;
+    bool withArray;  // the second argument is others, else the constant 4
+    std::function<float(float, float)> expected;
+  } cases[] = {
+      {"+ constant", kAdd, false, [](float y, float a) { return y + a; }},
+      {"- array", kSubtract, true, [](float y, float a) { return y - a; }},
+      {"x array", kMultiply, true, [](float y, float a) { return y * a; }},
+      {"/ array, zeros skipped", kDivide, true,
+       [](float y, float a) { return a != 0 ? y / a : y; }},
+      {"/ constant", kDivide, false, [](float y, float a) { return y / a; }},
+      {"square root", kSquareRoot, false, [](float y, float) { return y >= 0 ? std::sqrt(y) : y; }},
+      {"square", kSquare, false, [](float y, float) { return y * y; }},
+      {"log", kLog, false, [](float y, float) { return y > 0 ? std::log10(y) : y; }},
+      {"10 to the y", kPowerOfTen, false,
+       [](float y, float) { return std::fabs(y) <= 20 ? std::pow(10.0f, y) : y; }},
+      {"sin", kSine, false, [](float y, float) { return std::sin(y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> got = ys, expected;
+    bool anyNonPositive = false;
+    for (size_t i = 0; i < ys.size(); ++i) {
+      expected.push_back(c.expected(ys[i], c.withArray ? others[i] : 4.0f));
+      anyNonPositive = anyNonPositive || expected.back() <= 0;
+    }
+    const std::span<const float> operands =
+        c.withArray ? std::span<const float>(others) : std::span<const float>();
+    EXPECT_EQ(applyCalculatorFunction(c.function, got, 4.0f, operands), anyNonPositive);
+    expectValues(got, expected);
+  }
+}
+
+TEST(CalculatorArithmetic, TheOperandMayBeTheProcessedArrayItself) {
+  std::vector<float> ys{3, -2, 0.5f};
+  const std::vector<float> before = ys;
+  EXPECT_FALSE(applyCalculatorFunction(kMultiply, ys, 0, ys));
+  expectValues(ys, mapped(before, [](float y) { return y * y; }));
+}
+
+TEST(CalculatorArithmetic, TheDerivativeOverArrays) {
+  struct Case {
+    const char* what;
+    std::vector<float> ys, xs;
+  } cases[] = {
+      {"repeated X inside", {9, 8, 1, 4, 2, 6, 3}, {1, 1, 2, 2, 2, 3, 5}},
+      {"repeated X at the end", {1, 2, 4, 8, 3}, {0, 1, 2, 2, 2}},
+      {"one X only", {5, 6, 7}, {4, 4, 4}},
+      {"one point", {5}, {1}},
+      {"falling X", {1, 3, 9}, {3, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.ys.size());
+    const std::vector<float> expected = expectedDerivative(c.ys, c.xs, 1, n);
+    std::vector<float> got = c.ys;
+    const bool anyNonPositive =
+        std::any_of(expected.begin(), expected.end(), [](float v) { return v <= 0; });
+    EXPECT_EQ(differentiate(got, c.xs), anyNonPositive);
+    expectValues(got, expected);
+  }
+  std::vector<float> none;
+  EXPECT_FALSE(differentiate(none, none));
+}
+
 // --- the second argument -------------------------------------------------------------------------
 
 TEST(Calculator, AnEmptyEntryInTheTimeDisplayTakesAnOperandArray) {
@@ -392,6 +465,10 @@ TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinearWithoutAMessag
     Rig r({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     r.xyDisplay(1, 5, c.xArray);
     r.p.analysis.x.log = r.p.analysis.y.log = true;
+    // An axis turned linear asks the X-Y display to set up again; else it is only redrawn.
+    int setUps = 0, redraws = 0;
+    r.p.hooks.setUpXyPlot = [&](Program&) { ++setUps; };
+    r.p.hooks.redrawXyPlot = [&](Program&) { ++redraws; };
     // The axis is linear before the set-up runs again: no message box.
     bool message = false;
     KeySchedule k(r.s);
@@ -405,6 +482,9 @@ TEST(Calculator, ValuesAtOrBelowZeroTurnTheirLogarithmicAxisLinearWithoutAMessag
     EXPECT_FALSE(message);
     EXPECT_EQ(r.p.analysis.x.log, c.xLog);
     EXPECT_EQ(r.p.analysis.y.log, c.yLog);
+    const bool turnedLinear = !(c.xLog && c.yLog);
+    EXPECT_EQ(setUps, turnedLinear ? 1 : 0);
+    EXPECT_EQ(redraws, turnedLinear ? 0 : 1);
   }
 }
 

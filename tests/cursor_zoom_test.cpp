@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,86 @@ TEST(Autoscale, TheTimeAxisHasNoMarginAndALogAxisOverZeroOnlyBeeps) {
   EXPECT_FLOAT_EQ(s.p.analysis.y.low, -1);
   EXPECT_FLOAT_EQ(s.p.analysis.y.high, 1);
   EXPECT_EQ(s.p.analysis.plotsDrawn, drawn);
+}
+
+// --- the window arithmetic, without the display ------------------------------------------------
+
+TEST(WindowArithmetic, ZoomAndTranslateMoveTheEndsByAFifthOfTheSpan) {
+  struct Case {
+    const char* what;
+    XyAxis axis;
+    int direction;
+    bool zoom, floorAtZero;
+    bool moves;
+    float low, high, span;  // when it moves
+  } cases[] = {
+      {"zoom in", {2, 7, 5, false}, +1, true, false, true, 3, 6, 3},
+      {"zoom out", {2, 7, 5, true}, -1, true, false, true, 1, 8, 7},
+      {"translate down", {2, 7, 5, false}, -1, false, false, true, 1, 6, 5},
+      {"translate a time axis below 0",
+       {0.5f, 5.5f, 5, false},
+       -1,
+       false,
+       true,
+       true,
+       0,
+       4.5f,
+       4.5f},
+      {"translate an array below 0",
+       {0.5f, 5.5f, 5, false},
+       -1,
+       false,
+       false,
+       true,
+       -0.5f,
+       4.5f,
+       5},
+      {"a window of no length at 0", {0, 0, 0, false}, +1, true, false, false, 0, 0, 0},
+      {"beyond single precision", {-3e38f, 3e38f, 6e38f, false}, -1, true, false, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<XyAxis> w = zoomedWindow(c.axis, c.direction, c.zoom, c.floorAtZero);
+    ASSERT_EQ(w.has_value(), c.moves);
+    if (!w) continue;
+    EXPECT_FLOAT_EQ(w->low, c.low);
+    EXPECT_FLOAT_EQ(w->high, c.high);
+    EXPECT_FLOAT_EQ(w->span, c.span);
+    EXPECT_EQ(w->log, c.axis.log);
+  }
+  // Zooming in below a millionth of the low end stops at that width.
+  const std::optional<XyAxis> narrow =
+      zoomedWindow({1000, 1000.001f, 0.001f, false}, +1, true, false);
+  ASSERT_TRUE(narrow.has_value());
+  EXPECT_NEAR(narrow->span, 1.0e-3f, 1e-6f);
+  EXPECT_FLOAT_EQ(narrow->high, narrow->low + narrow->span);
+}
+
+TEST(WindowArithmetic, AutoscaleFitsTheValuesWithTheirMarginOrDecades) {
+  struct Case {
+    const char* what;
+    float minimum, maximum;
+    bool log, margin;
+    bool fits;
+    float low, high;  // when it fits
+  } cases[] = {
+      {"linear with a fifth each side", 1, 6, false, true, true, 0, 7},
+      {"the time axis without margin", 1, 6, false, false, true, 1, 6},
+      {"logarithmic by decades", 0.5f, 20, true, true, true, -1, 2},
+      {"logarithmic over zero", 0, 20, true, true, false, 0, 0},
+      {"one value: a millionth round it", 3, 3, false, true, true, 3 - 1.5e-6f, 3 + 1.5e-6f},
+      {"beyond single precision", -3e38f, 3e38f, false, true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<XyAxis> w = autoscaledWindow(c.minimum, c.maximum, c.log, c.margin);
+    ASSERT_EQ(w.has_value(), c.fits);
+    if (!w) continue;
+    EXPECT_NEAR(w->low, c.low, 1e-6f);
+    EXPECT_NEAR(w->high, c.high, 1e-6f);
+    EXPECT_NEAR(w->span, c.high - c.low, 1e-6f);
+    EXPECT_EQ(w->log, c.log);
+  }
 }
 
 }  // namespace

@@ -242,6 +242,21 @@ TEST(FitRegion, RegionsWithoutTwoUsablePointsOrWithOneXGiveNoFit) {
   }
 }
 
+TEST(FitPoints, OnALogarithmicXAxisTheEdgesAreDecadesAndXAtOrBelowZeroTakesNoPart) {
+  // y = 3 x + 1 at the points inside (10^0, 10^2]; every other point is far off the line.
+  const std::vector<float> xs{-1, 0, 0.5f, 1, 2, 5, 10, 20, 50, 100, 200};
+  std::vector<float> ys;
+  for (float x : xs) ys.push_back(x > 1 && x <= 100 ? 3 * x + 1 : 1.0e6f);
+  const XyAxis logX{-1, 3, 4, true};
+  const FitResult f = fitPoints(xs, ys, logX, false, 0.0f, 2.0f);
+  ASSERT_TRUE(f.solved);
+  EXPECT_NEAR(f.a, 3.0f, 1e-4f);
+  EXPECT_NEAR(f.b, 1.0f, 1e-2f);
+  EXPECT_FLOAT_EQ(f.xOrigin, 1.0f);
+  // On a linear axis the edges are X values themselves: (1, 2] holds the one point x = 2.
+  EXPECT_FALSE(fitPoints(xs, ys, XyAxis{-1, 3, 4, false}, false, 1.0f, 2.0f).solved);
+}
+
 TEST(FitRegion, OnlyThePointsOfTheAnalysisRangeTakePart) {
   XyRig r({1, 2, 3, 4, 5, 6}, {40, 3, 5, 7, 9, -40});
   r.p.analysis.first = 2;

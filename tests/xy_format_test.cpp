@@ -3,7 +3,7 @@
 // memory's saved state untouched), the ways out of the region and the quantity choice, the
 // set-up's windows and message 12, the text mode, and the data-reduction menu with the
 // picture under it.
-#include "analysis/xy_format.h"
+#include "xy/xy_format.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/data_reduction.h"
 #include "core/message_table.h"
 #include "core/program.h"
 #include "display/axes.h"
 #include "display/xy_plot.h"
 #include "support/screen_fixture.h"
+#include "xy/data_reduction.h"
 
 namespace px {
 namespace {

@@ -1,7 +1,7 @@
 // The sort of the X-Y region: points put in the order of a key column with the moved columns
 // travelling along as whole points, the time-ordered memory given back exactly by the sort on
 // the time stamps, nothing done over keys that are all equal, and the progress bar.
-#include "analysis/xy_sort.h"
+#include "xy/xy_sort.h"
 
 #include <gtest/gtest.h>
 

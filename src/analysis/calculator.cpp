@@ -13,15 +13,16 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "analysis/cursor_zoom.h"
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/memory_state.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
+#include "display/xy_plot.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"
@@ -30,26 +31,12 @@ namespace px {
 
 namespace {
 
-enum Function : int {
-  kAdd,
-  kSubtract,
-  kMultiply,
-  kDivide,
-  kSquareRoot,
-  kSquare,
-  kLog,
-  kPowerOfTen,
-  kSine,
-  kDerivative,
-  kFunctions
-};
-
 struct Label {
   std::string_view text;  // code page 437
   int length;
 };
 
-constexpr std::array<Label, kFunctions> kLabels{{
+constexpr std::array<Label, kCalculatorFunctions> kLabels{{
     {"+", 1},
     {"-", 1},
     {"x", 1},
@@ -128,42 +115,11 @@ struct Target {
   int first = 1, last = 0;
 };
 
-// The derivative pass over first..last. The pass runs upwards and only reads later points,
-// so Y(j) and X(j) are still the values before the operation (also when the X array itself
-// is processed). The next distinct X of a point is the one of the point before it when both
-// share their X, so the search is not repeated along a run of equal X values.
-void derivative(Program& p, SampleColumn<float>& ys, int first, int last, bool& nonPositive) {
-  float previousX = 0;
-  int previousNext = 0;
-  for (int i = first; i <= last; ++i) {
-    const float xi = xValue(p, i);
-    int j = 0;
-    if (i > first && xi == previousX) {
-      j = previousNext;  // last + 1 when the point before had none
-    } else {
-      j = i + 1;
-      while (j <= last && xValue(p, j) == xi) ++j;
-    }
-    previousX = xi;
-    previousNext = j;
-    if (j <= last) {
-      ys[i] = (ys[j] - ys[i]) / (xValue(p, j) - xi);
-    } else if (i > first) {
-      ys[i] = ys[i - 1];  // the slope just computed for the point before
-    }
-    // The first point of a range with no later distinct X has no slope: it stays.
-    if (ys[i] <= 0) nonPositive = true;
-  }
-}
-
-// One pass of the dialogue; false when the user left the calculator.
-bool calculatorPass(Program& p) {
-  ClearMenuBox(p);
-  const bool timeDisplay = p.screen.displayFormat == 1;
-  const Layout& l = timeDisplay ? kTimeLayout : kXyLayout;
+// The array and the range of the pass: in the time display the array picked (the scan stops
+// first) over every stored point against time; in the X-Y display the current Y array, or
+// the X array when "Process:" picks X, over the region. False when the user left.
+bool chooseTarget(Program& p, bool timeDisplay, const Layout& l, Target& target) {
   TraceStore& t = p.store;
-  Target target;
-
   if (timeDisplay) {
     stopSampling(p);
     t.scanStopped = 1;
@@ -177,92 +133,109 @@ bool calculatorPass(Program& p) {
     target.last = t.pointCount();
     p.analysis.last = static_cast<int16_t>(target.last);
     p.scan.firstOperand = 0;
-  } else {
-    target.array = std::clamp<int>(p.scan.currentTrace, 1, 3);
-    const int xArray = p.scan.firstOperand;
-    if (xArray >= 1 && xArray <= 3) {
-      DrawText(p, l.x0, l.y0 + 20, "Process:");
-      bool processX = p.analysis.processX;
-      if (TwoWayChoice(p, processX, "X", 1, "Y", 1, l.x0 + 80, l.y0 + 20) != Outcome::kAccepted) {
-        return false;
-      }
-      p.analysis.processX = processX;
-      if (processX) target.array = xArray;
-    }
-    target.first = std::max<int>(p.analysis.first, 1);
-    target.last = std::min<int>(p.analysis.last, t.pointCount());
+    return true;
   }
+  target.array = std::clamp<int>(p.scan.currentTrace, 1, 3);
+  const int xArray = p.scan.firstOperand;
+  if (xArray >= 1 && xArray <= 3) {
+    DrawText(p, l.x0, l.y0 + 20, "Process:");
+    bool processX = p.analysis.processX;
+    if (TwoWayChoice(p, processX, "X", 1, "Y", 1, l.x0 + 80, l.y0 + 20) != Outcome::kAccepted) {
+      return false;
+    }
+    p.analysis.processX = processX;
+    if (processX) target.array = xArray;
+  }
+  target.first = std::max<int>(p.analysis.first, 1);
+  target.last = std::min<int>(p.analysis.last, t.pointCount());
+  return true;
+}
 
+enum class Choice { kFunction, kAutoscaled, kLeft };
+
+// The function picked with the arrows and <Enter>; F4 autoscales the array instead.
+Choice chooseFunction(Program& p, bool timeDisplay, const Layout& l, const Target& target,
+                      int& selected) {
   ClearMenuBox(p);
   DrawText(p, l.x0, l.y0, "Select Function:");
   DrawText(p, l.x0 + 83, l.y0 + 70, "F4 to Autoscale");
-  int selected = kAdd;
-  for (int f = 0; f < kFunctions; ++f) drawLabel(p, l, f, f == selected);
+  selected = kAdd;
+  for (int f = 0; f < kCalculatorFunctions; ++f) drawLabel(p, l, f, f == selected);
   for (;;) {
     int key = 0;
     const int which =
         WaitForKeys(p, key::kLeft, key::kRight, key::kEnter, key::kF4, key::kEsc, key::kEsc, key);
     if (which == 1 || which == 2) {
       drawLabel(p, l, selected, false);
-      selected = (selected + (which == 1 ? kFunctions - 1 : 1)) % kFunctions;
+      selected = (selected + (which == 1 ? kCalculatorFunctions - 1 : 1)) % kCalculatorFunctions;
       drawLabel(p, l, selected, true);
     } else if (which == 4) {
       autoscale(p, target.array);
+      const TraceStore& t = p.store;
       const size_t k = static_cast<size_t>(target.array);
       if (timeDisplay) {
         drawYAxis(p, target.slot, t.yOrigin[k], t.ySpan[k], target.array);
       } else {
         SaveMessageArea(p);  // the redrawn plot is what the menu box covers now
       }
-      return true;
+      return Choice::kAutoscaled;
     } else if (which == 5) {
-      return false;
+      return Choice::kLeft;
     } else {
-      break;
+      return Choice::kFunction;
     }
   }
+}
 
-  // The second argument: a constant, or (an empty entry in the time display) another array.
-  // An empty entry in the X-Y display takes the last constant typed in this run again.
-  float& constant = p.analysis.lastConstant;
-  int operandArray = 0;
-  if (takesOperand(selected)) {
-    DrawText(p, l.x0 + 83, l.y0 + 70, "               ");
-    DrawText(p, l.x0, l.y0 + 56, "Enter Second Argument:");
-    if (timeDisplay) DrawText(p, 437, 343, "<CR> to Operate on Data");
-    int status = 0;
-    EnterValue(p, constant, l.x0 + 200, l.y0 + 56, status);
-    if (status == 1 || status == 4) return false;
-    if (status == 3 && timeDisplay) {
-      EraseBox(p, 370, l.y0 + 46, 718, 346);
-      DrawText(p, 450, 335, "Select Operand Array");
-      int trace = p.scan.secondOperand;
-      if (SelectArray(p, trace, false) != Outcome::kAccepted) return false;
-      p.scan.secondOperand = static_cast<int16_t>(std::clamp(trace, 1, 3));
-      operandArray = p.scan.secondOperand;
-    }
+// The second argument: a constant (kept in the analysis state), or (an empty entry in the
+// time display) another array, operandArray. An empty entry in the X-Y display takes the
+// last constant typed in this run again. False when the user left.
+bool enterSecondArgument(Program& p, bool timeDisplay, const Layout& l, int& operandArray) {
+  DrawText(p, l.x0 + 83, l.y0 + 70, "               ");
+  DrawText(p, l.x0, l.y0 + 56, "Enter Second Argument:");
+  if (timeDisplay) DrawText(p, 437, 343, "<CR> to Operate on Data");
+  int status = 0;
+  EnterValue(p, p.analysis.lastConstant, l.x0 + 200, l.y0 + 56, status);
+  if (status == 1 || status == 4) return false;
+  if (status == 3 && timeDisplay) {
+    EraseBox(p, 370, l.y0 + 46, 718, 346);
+    DrawText(p, 450, 335, "Select Operand Array");
+    int trace = p.scan.secondOperand;
+    if (SelectArray(p, trace, false) != Outcome::kAccepted) return false;
+    p.scan.secondOperand = static_cast<int16_t>(std::clamp(trace, 1, 3));
+    operandArray = p.scan.secondOperand;
   }
+  return true;
+}
 
-  SampleColumn<float>& ys = t.trace[static_cast<size_t>(target.array)];
+// The function over the target's range of the memory; true when a result is at or below
+// zero.
+bool operateOnMemory(Program& p, const Target& target, int function, int operandArray) {
+  if (target.first > target.last) return false;
+  TraceStore& t = p.store;
+  const size_t n = static_cast<size_t>(target.last - target.first + 1);
+  const std::span<float> ys(&t.trace[static_cast<size_t>(target.array)][target.first], n);
   bool nonPositive = false;
-  if (selected == kDerivative) {
-    derivative(p, ys, target.first, target.last, nonPositive);
+  if (function == kDerivative) {
+    // X as it stands before the pass (the X array may be the one processed).
+    std::vector<float> xs(n);
+    for (size_t k = 0; k < n; ++k) xs[k] = xyXValue(p, target.first + static_cast<int>(k));
+    nonPositive = differentiate(ys, xs);
   } else {
-    for (int i = target.first; i <= target.last; ++i) {
-      const float operand =
-          operandArray != 0 ? t.trace[static_cast<size_t>(operandArray)][i] : constant;
-      operate(selected, ys[i], operand);
-      if (ys[i] <= 0) nonPositive = true;
+    std::span<const float> operands;
+    if (operandArray != 0) {
+      operands = {&t.trace[static_cast<size_t>(operandArray)][target.first], n};
     }
+    nonPositive = applyCalculatorFunction(function, ys, p.analysis.lastConstant, operands);
   }
-  if (target.first <= target.last) noteMemoryChanged(p);
+  noteMemoryChanged(p);
+  return nonPositive;
+}
 
-  if (timeDisplay) {
-    RedrawRange(p);
-    return true;
-  }
-  // A logarithmic axis cannot show values at or below zero: it becomes linear before the X-Y
-  // display is set up again (ranges, sorting, plot), so the set-up finds nothing to refuse.
+// The X-Y display after a pass. A logarithmic axis cannot show values at or below zero: it
+// becomes linear before the X-Y display is set up again (ranges, sorting, plot), so the
+// set-up finds nothing to refuse; otherwise the plot is only drawn again.
+void redrawXyAfterPass(Program& p, const Target& target, bool nonPositive) {
   bool toLinear = false;
   if (nonPositive) {
     XyAxis* axes[2] = {target.array == p.scan.firstOperand ? &p.analysis.x : nullptr,
@@ -275,12 +248,34 @@ bool calculatorPass(Program& p) {
     }
   }
   if (toLinear) {
-    xySetUp(p);
+    setUpXyAfterTool(p);
   } else {
-    xyRedraw(p);
+    redrawXyAfterTool(p);
   }
   SaveMessageArea(p);
   ClearMenuBox(p);
+}
+
+// One pass of the dialogue; false when the user left the calculator.
+bool calculatorPass(Program& p) {
+  ClearMenuBox(p);
+  const bool timeDisplay = p.screen.displayFormat == 1;
+  const Layout& l = timeDisplay ? kTimeLayout : kXyLayout;
+  Target target;
+  if (!chooseTarget(p, timeDisplay, l, target)) return false;
+  int selected = kAdd;
+  const Choice choice = chooseFunction(p, timeDisplay, l, target, selected);
+  if (choice != Choice::kFunction) return choice == Choice::kAutoscaled;
+  int operandArray = 0;
+  if (takesOperand(selected) && !enterSecondArgument(p, timeDisplay, l, operandArray)) {
+    return false;
+  }
+  const bool nonPositive = operateOnMemory(p, target, selected, operandArray);
+  if (timeDisplay) {
+    RedrawRange(p);
+  } else {
+    redrawXyAfterPass(p, target, nonPositive);
+  }
   return true;
 }
 
@@ -289,6 +284,46 @@ bool calculatorPass(Program& p) {
 void calculator(Program& p) {
   while (calculatorPass(p)) {
   }
+}
+
+bool applyCalculatorFunction(int function, std::span<float> ys, float constant,
+                             std::span<const float> operands) {
+  bool nonPositive = false;
+  for (size_t i = 0; i < ys.size(); ++i) {
+    operate(function, ys[i], operands.empty() ? constant : operands[i]);
+    if (ys[i] <= 0) nonPositive = true;
+  }
+  return nonPositive;
+}
+
+// The pass runs upwards and only reads later points, so Y(j) and X(j) are still the values
+// before the operation. The next distinct X of a point is the one of the point before it
+// when both share their X, so the search is not repeated along a run of equal X values.
+bool differentiate(std::span<float> ys, std::span<const float> xs) {
+  const size_t n = ys.size();
+  bool nonPositive = false;
+  float previousX = 0;
+  size_t previousNext = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const float xi = xs[i];
+    size_t j = 0;
+    if (i > 0 && xi == previousX) {
+      j = previousNext;  // n when the point before had none
+    } else {
+      j = i + 1;
+      while (j < n && xs[j] == xi) ++j;
+    }
+    previousX = xi;
+    previousNext = j;
+    if (j < n) {
+      ys[i] = (ys[j] - ys[i]) / (xs[j] - xi);
+    } else if (i > 0) {
+      ys[i] = ys[i - 1];  // the slope just computed for the point before
+    }
+    // The first point of a range with no later distinct X has no slope: it stays.
+    if (ys[i] <= 0) nonPositive = true;
+  }
+  return nonPositive;
 }
 
 }  // namespace px

@@ -2,7 +2,6 @@
 // traces that hold data. The copy is a change of the memory that no file holds yet.
 #include "analysis/copy_trace.h"
 
-
 #include "core/memory_state.h"
 #include "core/message_table.h"
 #include "core/program.h"

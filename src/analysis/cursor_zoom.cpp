@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/memory_state.h"
 #include "core/program.h"
@@ -30,8 +29,9 @@
 #include "core/units.h"
 #include "display/axes.h"
 #include "display/live_plot.h"
-#include "platform/platform.h"
+#include "display/xy_plot.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/text_entry.h"
 #include "ui/widgets.h"
@@ -136,23 +136,14 @@ bool finiteRange(const Program& p, int k, int first, int last, float& minimum, f
 
 void zoomTranslate(Program& p, int axisNumber, int direction, bool zoom) {
   XyAxis& axis = axisNumber == 1 ? p.analysis.x : p.analysis.y;
-  const float delta = static_cast<float>(direction) * std::fabs(0.2f * axis.span);
-  float low = axis.low + delta;
-  if (axisNumber == 1 && p.scan.firstOperand == 0) low = std::max(low, 0.0f);
-  float high = zoom ? axis.high - delta : axis.high + delta;
-  float span = high - low;
-  if (1.0e-6f * low > span) {
-    span = 1.0e-6f * low;
-    high = low + span;
-  }
-  if (!std::isfinite(low) || !std::isfinite(high) || !(span > 0) || !std::isfinite(span)) {
+  const std::optional<XyAxis> window =
+      zoomedWindow(axis, direction, zoom, axisNumber == 1 && p.scan.firstOperand == 0);
+  if (!window) {
     p.platform.Beep();
     return;
   }
-  axis.low = low;
-  axis.high = high;
-  axis.span = span;
-  xyRedraw(p);
+  axis = *window;
+  redrawXyAfterTool(p);
 }
 
 }  // namespace
@@ -230,34 +221,13 @@ void autoscale(Program& p, int k) {
     return;
   }
   XyAxis* axis = !xy ? nullptr : k == p.scan.firstOperand ? &a.x : &a.y;
-  float low = 0, high = 0, span = 0;
-  if (axis != nullptr && axis->log) {
-    if (minimum <= 0) {
-      p.platform.Beep();
-      return;
-    }
-    low = static_cast<float>(decade(minimum));
-    high = static_cast<float>(decade(maximum) + 1);
-    span = high - low;
-  } else {
-    span = maximum - minimum;
-    const float m = std::max({std::fabs(minimum), std::fabs(maximum), 1.0e-8f});
-    const float r = std::fabs(span / m);
-    if (r <= 1.0e-6f) {
-      span = 1.0e-6f * m;
-      low = maximum / 2 + minimum / 2 - span / 2;  // the centre, without overflowing
-      high = low + span;
-    } else {
-      const float margin = k == 0 ? 0.0f : 0.2f * span;
-      low = minimum - margin;
-      high = maximum + margin;
-      span = high - low;
-    }
-  }
-  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(span)) {
-    p.platform.Beep();  // the values' spread is beyond single precision
+  const std::optional<XyAxis> window =
+      autoscaledWindow(minimum, maximum, axis != nullptr && axis->log, k != 0);
+  if (!window) {
+    p.platform.Beep();  // a value <= 0 on a logarithmic axis, or a spread beyond single precision
     return;
   }
+  const float low = window->low, high = window->high, span = window->span;
   if (axis == nullptr) {
     t.ySpan[at(k)] = span;
     t.yOrigin[at(k)] = low;
@@ -266,7 +236,7 @@ void autoscale(Program& p, int k) {
     axis->low = low;
     axis->high = high;
     axis->span = span;
-    xyRedraw(p);
+    redrawXyAfterTool(p);
   }
 }
 
@@ -291,6 +261,48 @@ bool zoomTranslateKey(Program& p, int key) {
     return true;
   }
   return false;
+}
+
+std::optional<XyAxis> zoomedWindow(const XyAxis& axis, int direction, bool zoom, bool floorAtZero) {
+  const float delta = static_cast<float>(direction) * std::fabs(0.2f * axis.span);
+  float low = axis.low + delta;
+  if (floorAtZero) low = std::max(low, 0.0f);
+  float high = zoom ? axis.high - delta : axis.high + delta;
+  float span = high - low;
+  if (1.0e-6f * low > span) {
+    span = 1.0e-6f * low;
+    high = low + span;
+  }
+  if (!std::isfinite(low) || !std::isfinite(high) || !(span > 0) || !std::isfinite(span)) {
+    return std::nullopt;
+  }
+  return XyAxis{low, high, span, axis.log};
+}
+
+std::optional<XyAxis> autoscaledWindow(float minimum, float maximum, bool logAxis, bool margin) {
+  float low = 0, high = 0, span = 0;
+  if (logAxis) {
+    if (minimum <= 0) return std::nullopt;
+    low = static_cast<float>(decade(minimum));
+    high = static_cast<float>(decade(maximum) + 1);
+    span = high - low;
+  } else {
+    span = maximum - minimum;
+    const float m = std::max({std::fabs(minimum), std::fabs(maximum), 1.0e-8f});
+    const float r = std::fabs(span / m);
+    if (r <= 1.0e-6f) {
+      span = 1.0e-6f * m;
+      low = maximum / 2 + minimum / 2 - span / 2;  // the centre, without overflowing
+      high = low + span;
+    } else {
+      const float pad = margin ? 0.2f * span : 0.0f;
+      low = minimum - pad;
+      high = maximum + pad;
+      span = high - low;
+    }
+  }
+  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(span)) return std::nullopt;
+  return XyAxis{low, high, span, logAxis};
 }
 
 }  // namespace px

@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/message_table.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/xy_plot.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 
@@ -45,24 +45,20 @@ struct Region {
   float left, right;
 };
 
-float toX(const Program& p, float shown) {
-  return p.analysis.x.log ? std::pow(10.0f, shown) : shown;
+float toX(const XyAxis& xAxis, float shown) {
+  return xAxis.log ? std::pow(10.0f, shown) : shown;
 }
 
-// One pass over the analysis range: the points whose X lies in (left, right], x measured from
-// the region's left edge, y the Y value (its log10 for the exponential, which skips values
-// that are zero or negative). Points whose X or Y is not a number do not take part.
-Sums accumulate(const Program& p, bool exponential, bool weighted, const Region& r) {
+// One pass over the points: those whose X lies in (left, right], x measured from the
+// region's left edge, y the Y value (its log10 for the exponential, which skips values that
+// are zero or negative). Points whose X or Y is not a number do not take part.
+Sums accumulate(std::span<const float> xs, std::span<const float> ys, const XyAxis& xAxis,
+                bool exponential, bool weighted, const Region& r) {
   Sums s;
-  const TraceStore& t = p.store;
-  const SampleColumn<float>& ys =
-      t.trace[static_cast<size_t>(std::clamp<int>(p.scan.currentTrace, 1, 3))];
-  const int first = std::max<int>(p.analysis.first, 1);
-  const int last = std::min<int>(p.analysis.last, t.pointCount());
-  for (int i = first; i <= last; ++i) {
-    const float xv = xValue(p, i);
-    if (p.analysis.x.log && !(xv > 0)) continue;
-    const float shown = displayValue(p.analysis.x, xv);
+  for (size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
+    const float xv = xs[i];
+    if (xAxis.log && !(xv > 0)) continue;
+    const float shown = displayValue(xAxis, xv);
     if (!(shown > r.leftShown && shown <= r.rightShown)) continue;
     const float x = xv - r.left;
     float y = ys[i];
@@ -118,7 +114,7 @@ void drawCurve(Program& p, const FitResult& r, bool exponential, float leftShown
   for (int k = 0; k <= columns; ++k) {
     const float shown =
         leftShown + static_cast<float>(k) * (rightShown - leftShown) / static_cast<float>(columns);
-    const float x = toX(p, shown);
+    const float x = toX(p.analysis.x, shown);
     float y = exponential ? r.b * std::exp(r.a * (x - r.xOrigin)) : r.a * x + r.b;
     if (ya.log) {
       if (!(y > 0)) continue;
@@ -160,11 +156,26 @@ void showResults(Program& p, const FitResult& r, bool exponential) {
 }  // namespace
 
 FitResult fitRegion(const Program& p, bool exponential, float xLeft, float xRight) {
+  const TraceStore& t = p.store;
+  const SampleColumn<float>& column =
+      t.trace[static_cast<size_t>(std::clamp<int>(p.scan.currentTrace, 1, 3))];
+  const int first = std::max<int>(p.analysis.first, 1);
+  const int last = std::min<int>(p.analysis.last, t.pointCount());
+  std::vector<float> xs, ys;
+  for (int i = first; i <= last; ++i) {
+    xs.push_back(xyXValue(p, i));
+    ys.push_back(column[i]);
+  }
+  return fitPoints(xs, ys, p.analysis.x, exponential, xLeft, xRight);
+}
+
+FitResult fitPoints(std::span<const float> xs, std::span<const float> ys, const XyAxis& xAxis,
+                    bool exponential, float xLeft, float xRight) {
   FitResult result;
-  Region r{xLeft, xRight, toX(p, xLeft), toX(p, xRight)};
+  Region r{xLeft, xRight, toX(xAxis, xLeft), toX(xAxis, xRight)};
   const float userLeft = r.left;
   float a = 0, b = 0;
-  if (!solve(accumulate(p, exponential, false, r), false, a, b)) return result;
+  if (!solve(accumulate(xs, ys, xAxis, exponential, false, r), false, a, b)) return result;
 
   if (!exponential) {
     result.a = a;
@@ -178,13 +189,13 @@ FitResult fitRegion(const Program& p, bool exponential, float xLeft, float xRigh
       const float length = std::fabs(kEFoldings / a);
       if (decay && r.left + length < r.right) {
         r.right = r.left + length;
-        r.rightShown = displayValue(p.analysis.x, r.right);
+        r.rightShown = displayValue(xAxis, r.right);
       } else if (!decay && r.right - length > r.left) {
         r.left = r.right - length;
-        r.leftShown = displayValue(p.analysis.x, r.left);
+        r.leftShown = displayValue(xAxis, r.left);
       }
     }
-    if (!solve(accumulate(p, true, decay, r), decay, a, b)) return result;
+    if (!solve(accumulate(xs, ys, xAxis, true, decay, r), decay, a, b)) return result;
     b = std::pow(10.0f, b);
     a *= kLn10;
     // b referred back to the user's left edge.

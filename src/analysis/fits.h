@@ -2,6 +2,10 @@
 // the curve drawn over the data and the parameters shown.
 #pragma once
 
+#include <span>
+
+#include "core/analysis_state.h"
+
 namespace px {
 
 struct Program;
@@ -23,5 +27,9 @@ struct FitResult {
 // X-Y window's display units (log10 of X on a logarithmic X axis). The current Y array
 // against the X quantity; in single precision.
 FitResult fitRegion(const Program& p, bool exponential, float xLeft, float xRight);
+// The same fit over the points (xs[i], ys[i]) themselves, X on the axis xAxis (its log
+// decides the display units of the edges).
+FitResult fitPoints(std::span<const float> xs, std::span<const float> ys, const XyAxis& xAxis,
+                    bool exponential, float xLeft, float xRight);
 
 }  // namespace px

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <array>
 
-#include "analysis/xy_format.h"
 #include "core/memory_state.h"
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/live_plot.h"
+#include "display/xy_plot.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 
@@ -97,7 +97,7 @@ bool smoothingDialogue(Program& p) {
   if (timeDisplay) {
     RedrawRange(p);
   } else {
-    xyRedraw(p);
+    redrawXyAfterTool(p);
   }
   return false;
 }

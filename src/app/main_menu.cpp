@@ -9,7 +9,6 @@
 #include "acquisition/select_y.h"
 #include "acquisition/time_base.h"
 #include "analysis/scale_y.h"
-#include "analysis/xy_format.h"
 #include "app/other_menu.h"
 #include "core/hooks.h"
 #include "core/key_codes.h"
@@ -23,6 +22,7 @@
 #include "lockin/lockin_setup.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
+#include "xy/xy_format.h"
 
 namespace px {
 

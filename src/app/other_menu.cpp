@@ -49,7 +49,11 @@ struct Item {
 
 constexpr Item kItems[] = {
     // Smooth: one trace after another until the user leaves with <Esc>.
-    {menu::kF1, [](Program& p, const PrintRange&) { while (!smoothingDialogue(p)) {} }},
+    {menu::kF1,
+     [](Program& p, const PrintRange&) {
+       while (!smoothingDialogue(p)) {
+       }
+     }},
     {menu::kF2, [](Program& p, const PrintRange& r) { printerPlot(p, r.first, r.last); }},
     {menu::kF3, [](Program& p, const PrintRange&) { calculator(p); }},
     {menu::kF4, [](Program& p, const PrintRange&) { copyTrace(p); }},

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
+#include "xy/xy_format.h"
 
 namespace px {
 
@@ -181,6 +182,7 @@ void installProgramHooks(Program& p) {
   p.hooks.tickHandler = onTick;
   p.hooks.linkLost = [](Program& q) { LinkLost(q); };
   p.hooks.redrawMainScreen = DrawMainScreen;
+  installXyHooks(p);
 }
 
 int runPx730(Program& p, const std::string& csvPath) {

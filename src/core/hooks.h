@@ -1,9 +1,9 @@
 // The hooks through which the lower layers reach what the program above them does: the
 // scan's idle step (run by every waiting loop), the scan's tick handler (installed with the
 // timer hooks), the policy when the link to the lock-in is lost, the main screen drawn
-// again (by a screen of its own that returns to it), and the journal that follows the
-// memory. The program's top layer
-// installs them at start-up; a test installs what it needs, or nothing.
+// again (by a screen of its own that returns to it), the X-Y display's set-up and redraw
+// after a tool changed its data or window, and the journal that follows the memory. The program's
+// top layer installs them at start-up; a test installs what it needs, or nothing.
 #pragma once
 
 #include <functional>
@@ -21,6 +21,10 @@ struct ProgramHooks {
   // The whole main screen except the menu, without the samples (X-Y format's return to the
   // time display).
   std::function<void(Program&)> redrawMainScreen;
+  // The X-Y display after a tool (smoothing, the calculator, zoom, autoscale): set up again
+  // (ranges, sorting, axes and plot: an axis changed its type) or only drawn again.
+  std::function<void(Program&)> setUpXyPlot;
+  std::function<void(Program&)> redrawXyPlot;
   // The memory's journal (core/memory_state.h): a sample stored, the memory changed
   // otherwise, the memory holding nothing unsaved any more.
   std::function<void(Program&, int index)> sampleStored;

@@ -21,8 +21,8 @@
 #include "core/scan_flags.h"
 #include "core/units.h"
 #include "display/axes.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 
 namespace px {
@@ -236,6 +236,22 @@ void drawXyPlot(Program& p) {
   drawAxis(p, true, std::clamp<int>(p.scan.firstOperand, 0, 3));
   redrawYLegend(p, yArray, yLegend);
   p.analysis.plotsDrawn += 1;
+}
+
+void redrawXyAfterTool(Program& p) {
+  if (p.hooks.redrawXyPlot) {
+    p.hooks.redrawXyPlot(p);
+  } else {
+    drawXyPlot(p);
+  }
+}
+
+void setUpXyAfterTool(Program& p) {
+  if (p.hooks.setUpXyPlot) {
+    p.hooks.setUpXyPlot(p);
+  } else {
+    redrawXyAfterTool(p);
+  }
 }
 
 void drawXyFrame(Program& p) {

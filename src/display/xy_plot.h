@@ -48,6 +48,12 @@ int drawLogAxis(Program& p, bool xAxis, int trace, const XyAxis& a, bool grid);
 // The plot: the plot area cleared, the points of the analysis range of the Y array
 // (currentTrace) against the X quantity, then both axes. Counts the drawing.
 void drawXyPlot(Program& p);
+// The X-Y display after a tool changed its data or window: the program's redraw hook, or
+// the plot drawn here when none is installed.
+void redrawXyAfterTool(Program& p);
+// The X-Y display after a tool changed what its set-up derives (an axis turned linear): the
+// program's set-up hook, or the plot drawn again when none is installed.
+void setUpXyAfterTool(Program& p);
 // The X-Y display's frame and title ("Y vs. X", with "t" for time) on a cleared screen.
 void drawXyFrame(Program& p);
 

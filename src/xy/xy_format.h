@@ -10,12 +10,13 @@ struct Program;
 
 void xyFormat(Program& p);
 // X-Y set-up: ranges recomputed, sorted when X is an array, axes set and the plot drawn
-// (the calculator calls it after it changed an axis's type).
+// (the calculator reaches it through the program's hook after it changed an axis's type).
 void xySetUp(Program& p);
-// The plot drawn again with the present window (smoothing, zoom, translate and autoscale).
+// The plot drawn again with the present window (smoothing, zoom, translate and autoscale
+// reach it through the program's hook).
 void xyRedraw(Program& p);
-// The X value of point i: the X array's value, or the time stamp / 18.2065 for time.
-float xValue(const Program& p, int i);
+// The program's X-Y hooks: the tools below reach the set-up and the redraw through them.
+void installXyHooks(Program& p);
 // The X-Y display's idle state: text typed onto the screen at a blinking cursor, F1 for the
 // data-reduction menu, <Esc> to end the plot.
 void xyTextMode(Program& p);

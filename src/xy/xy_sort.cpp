@@ -5,7 +5,7 @@
 // holds a time stamp and a single-precision value exactly. The insertion moves a point down
 // past those with a larger key only, so that a run of equal keys costs no more than one of
 // distinct keys; equal keys end up adjacent either way.
-#include "analysis/xy_sort.h"
+#include "xy/xy_sort.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // drawn again by the tool it leaves with (the calculator) is drawn once more on leaving
 // instead of the stale picture being put back. Whether the plot was drawn again is told by
 // the plot's drawing count.
-#include "analysis/data_reduction.h"
+#include "xy/data_reduction.h"
 
 #include <cstdint>
 
@@ -14,9 +14,9 @@
 #include "analysis/cursor_zoom.h"
 #include "analysis/fits.h"
 #include "analysis/smoothing.h"
-#include "analysis/xy_format.h"
 #include "core/key_codes.h"
 #include "core/program.h"
+#include "display/xy_plot.h"
 #include "platform/platform.h"
 #include "ui/screen_helpers.h"
 
@@ -44,13 +44,13 @@ class MenuPicture {
   // The plot was drawn again (fresh: nothing else drawn over it since) or may have been.
   void retake(bool fresh) {
     if (p_.analysis.plotsDrawn == savedAt_) return;
-    if (!fresh) xyRedraw(p_);
+    if (!fresh) drawXyPlot(p_);
     save();
   }
   void putBack() {
     EraseBox(p_, 200, 100, 519, 200);
     if (p_.analysis.plotsDrawn != savedAt_) {
-      xyRedraw(p_);
+      drawXyPlot(p_);
     } else {
       RestoreMessageArea(p_);
     }

@@ -15,14 +15,12 @@
 //    the up arrow), and it runs no idle step: the scan is stopped and its clock unhooked.
 //  - The sort and the unsort leave the memory's saved state alone: together they change no
 //    value.
-#include "analysis/xy_format.h"
+#include "xy/xy_format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/data_reduction.h"
-#include "analysis/xy_sort.h"
 #include "core/hooks.h"
 #include "core/key_codes.h"
 #include "core/message_table.h"
@@ -36,6 +34,8 @@
 #include "ui/blinking_cursor.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
+#include "xy/data_reduction.h"
+#include "xy/xy_sort.h"
 
 namespace px {
 
@@ -241,10 +241,6 @@ void logWindow(Program& p, XyAxis& axis, float low, float high) {
 
 }  // namespace
 
-float xValue(const Program& p, int i) {
-  return xyXValue(p, i);
-}
-
 void xySetUp(Program& p) {
   AnalysisState& a = p.analysis;
   const TraceStore& t = p.store;
@@ -289,6 +285,11 @@ void xySetUp(Program& p) {
 
 void xyRedraw(Program& p) {
   drawXyPlot(p);
+}
+
+void installXyHooks(Program& p) {
+  p.hooks.setUpXyPlot = xySetUp;
+  p.hooks.redrawXyPlot = xyRedraw;
 }
 
 void restoreTimeOrder(Program& p, bool progress) {
