@@ -98,7 +98,7 @@ fi
 # --- 2: a real-time scan in a window -------------------------------------------------------
 (cd "$work" && exec "$program" --log window.log) >"$work/output.txt" 2>&1 &
 pid=$!
-if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730$' | head -n 1)"; then
+if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730( |$)' | head -n 1)"; then
   echo "bench-scan: px730 showed no window within 20 s" >&2
   cat "$work/output.txt" >&2
   exit 1
@@ -265,7 +265,7 @@ report headless "$work/com1/headless.log" "$headless" "$bare" "$taken"
 (cd "$work/com1" && PX730_COM1="$work/com1/lockin" PX730_LOG_MICROSECONDS=1 exec "$program" \
   --log window.log) >"$work/output.txt" 2>&1 &
 pid=$!
-if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730$' | head -n 1)"; then
+if ! window="$(timeout 20 xdotool search --sync --all --pid "$pid" --name '^PX730( |$)' | head -n 1)"; then
   echo "bench-scan: px730 showed no window within 20 s" >&2
   exit 1
 fi
