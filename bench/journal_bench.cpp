@@ -28,7 +28,8 @@ double cpuSeconds() {
 // A program whose data drive is a fresh folder, recording three traces.
 struct Rig {
   Rig() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "journal_bench_XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "journal_bench_XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
     ::setenv("PX730_DRIVE_C", folder.c_str(), 1);
     platform = std::make_unique<px::Platform>(

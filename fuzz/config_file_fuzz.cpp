@@ -53,15 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LinkConfig config = sentinel();
   std::string error;
   if (!px::parseConfigFile(bytes, config, error)) {
-    FUZZ_REQUIRE(px::fuzz::sameConfig(config, sentinel()), "a refused file changed the configuration");
+    FUZZ_REQUIRE(px::fuzz::sameConfig(config, sentinel()),
+                 "a refused file changed the configuration");
     FUZZ_REQUIRE(!error.empty(), "a refused file without a message");
   } else {
     const std::string again = px::formatConfigRecords(config);
     LinkConfig back = sentinel();
     FUZZ_REQUIRE(px::parseConfigFile(again, back, error),
-            "an accepted configuration, written again, is refused: " + error + " in " +
-                px::fuzz::shown(again));
-    FUZZ_REQUIRE(px::fuzz::sameConfig(back, config), "an accepted configuration reads back changed");
+                 "an accepted configuration, written again, is refused: " + error + " in " +
+                     px::fuzz::shown(again));
+    FUZZ_REQUIRE(px::fuzz::sameConfig(back, config),
+                 "an accepted configuration reads back changed");
   }
 
   // The bytes as the answers of a PX7CFG dialogue.
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = px::formatConfigRecords(written);
   LinkConfig read = sentinel();
   FUZZ_REQUIRE(px::parseConfigFile(file, read, error),
-          "PX7CFG's file is refused: " + error + " in " + px::fuzz::shown(file));
+               "PX7CFG's file is refused: " + error + " in " + px::fuzz::shown(file));
   FUZZ_REQUIRE(px::fuzz::sameConfig(read, written), "PX7CFG's file reads back changed");
   return 0;
 }

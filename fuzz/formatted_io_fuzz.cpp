@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct RealFormat {
   const char* format;
   size_t width;
@@ -52,13 +51,12 @@ void checkReal(const RealFormat& f, std::string_view record) {
   if (end != text.c_str() + text.size() || *end != '\0') return;
   // Hexadecimal floats are C's own; the run time has no such thing.
   if (text.find_first_of("xX") != std::string::npos) return;
-  const bool same = (std::isnan(v) && std::isnan(reference)) ||
-                    px::fuzz::sameBits(v, reference);
+  const bool same = (std::isnan(v) && std::isnan(reference)) || px::fuzz::sameBits(v, reference);
   char values[96];
   std::snprintf(values, sizeof values, "%.9g where strtof gives %.9g", static_cast<double>(v),
                 static_cast<double>(reference));
-  FUZZ_REQUIRE(same, std::string(f.format) + " reads " + px::fuzz::shown(record.substr(0, f.width)) +
-                    " as " + values);
+  FUZZ_REQUIRE(same, std::string(f.format) + " reads " +
+                         px::fuzz::shown(record.substr(0, f.width)) + " as " + values);
 }
 
 void checkInteger(const IntegerFormat& f, std::string_view record) {
@@ -74,9 +72,9 @@ void checkInteger(const IntegerFormat& f, std::string_view record) {
   const long long reference = std::strtoll(text.c_str(), &end, 10);
   if (end != text.c_str() + text.size() || errno != 0) return;
   FUZZ_REQUIRE(reference == v, std::string(f.format) + " reads " +
-                              px::fuzz::shown(record.substr(0, f.width)) + " as " +
-                              std::to_string(v) + " where strtoll gives " +
-                              std::to_string(reference));
+                                   px::fuzz::shown(record.substr(0, f.width)) + " as " +
+                                   std::to_string(v) + " where strtoll gives " +
+                                   std::to_string(reference));
 }
 
 }  // namespace

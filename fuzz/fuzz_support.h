@@ -45,8 +45,8 @@ namespace px::fuzz {
 }  // namespace px::fuzz
 
 // The message is only made when the property fails, so that a passing input costs no text.
-#define FUZZ_REQUIRE(holds, what)      \
-  do {                                 \
+#define FUZZ_REQUIRE(holds, what)         \
+  do {                                    \
     if (!(holds)) ::px::fuzz::fail(what); \
   } while (0)
 
@@ -56,8 +56,7 @@ namespace px::fuzz {
 // what is left.
 class Bytes {
  public:
-  Bytes(const uint8_t* data, size_t size)
-      : bytes_(reinterpret_cast<const char*>(data), size) {}
+  Bytes(const uint8_t* data, size_t size) : bytes_(reinterpret_cast<const char*>(data), size) {}
   explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
 
   template <class T>
@@ -120,9 +119,10 @@ class ScratchFolder {
  private:
   ScratchFolder() {
     std::error_code ec;
-    std::string base = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
-                           ? "/dev/shm"
-                           : std::filesystem::temp_directory_path(ec).string();
+    std::string base =
+        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+            ? "/dev/shm"
+            : std::filesystem::temp_directory_path(ec).string();
     std::string pattern = base + "/px730-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder in " + base);
     path_ = pattern;

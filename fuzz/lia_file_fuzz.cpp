@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The instrument's end of the line: every line sent is kept; replies are blank.
 class RecordingLine : public px::Transport {
  public:
@@ -58,18 +57,12 @@ std::vector<std::string> expectedLines(const px::LiaRecord& r) {
   char phase[32];
   std::snprintf(phase, sizeof phase, "%7.2f", static_cast<double>(r.phase));
   std::vector<std::string> lines = {
-      "g" + field(r.sensitivity),
-      "p" + withoutBlanks(std::string_view(phase, 6)),
-      "t1," + field(r.tc1),
-      "t2," + field(r.tc2 - 1),
-      "b" + field(r.bandpass),
-      "l1," + field(r.lineFilter),
-      "l2," + field(r.lineFilter2),
-      "d" + field(r.dynamicReserve - 1),
-      "e" + field(r.expand - 1),
-      "a" + field(r.rel - 1),
-      "n" + field(r.sValue),
-      "m" + field(r.mValue),
+      "g" + field(r.sensitivity),   "p" + withoutBlanks(std::string_view(phase, 6)),
+      "t1," + field(r.tc1),         "t2," + field(r.tc2 - 1),
+      "b" + field(r.bandpass),      "l1," + field(r.lineFilter),
+      "l2," + field(r.lineFilter2), "d" + field(r.dynamicReserve - 1),
+      "e" + field(r.expand - 1),    "a" + field(r.rel - 1),
+      "n" + field(r.sValue),        "m" + field(r.mValue),
       "r" + field(r.rValue),
   };
   if (r.oValue == 1) {
@@ -79,11 +72,11 @@ std::vector<std::string> expectedLines(const px::LiaRecord& r) {
 }
 
 bool sameSettings(const px::LockinState& a, const px::LockinState& b) {
-  return a.sensitivity == b.sensitivity && px::fuzz::sameBits(a.phase, b.phase) &&
-         a.tc1 == b.tc1 && a.tc2 == b.tc2 && a.bandpass == b.bandpass &&
-         a.lineFilter == b.lineFilter && a.lineFilter2 == b.lineFilter2 &&
-         a.dynamicReserve == b.dynamicReserve && a.expand == b.expand && a.rel == b.rel &&
-         px::fuzz::sameBits(a.offset, b.offset) && a.offsetText == b.offsetText;
+  return a.sensitivity == b.sensitivity && px::fuzz::sameBits(a.phase, b.phase) && a.tc1 == b.tc1 &&
+         a.tc2 == b.tc2 && a.bandpass == b.bandpass && a.lineFilter == b.lineFilter &&
+         a.lineFilter2 == b.lineFilter2 && a.dynamicReserve == b.dynamicReserve &&
+         a.expand == b.expand && a.rel == b.rel && px::fuzz::sameBits(a.offset, b.offset) &&
+         a.offsetText == b.offsetText;
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -137,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(outcome == px::SettingsFileOutcome::kRedrawSetup, "a sound file was not recalled");
   const std::vector<std::string> expected = expectedLines(record);
   FUZZ_REQUIRE(line.sent == expected,
-          "a recall sent " + joined(line.sent) + " where the file says " + joined(expected));
+               "a recall sent " + joined(line.sent) + " where the file says " + joined(expected));
   FUZZ_REQUIRE(p->lockin.sensitivity == record.sensitivity && p->lockin.tc1 == record.tc1 &&
-              p->lockin.offsetText == record.offsetText,
-          "a recall left other settings than the file's");
+                   p->lockin.offsetText == record.offsetText,
+               "a recall left other settings than the file's");
   return 0;
 }

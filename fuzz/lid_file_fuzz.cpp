@@ -50,9 +50,9 @@ void checkCodec(std::string_view bytes) {
   if (!px::decodeLid(bytes, *contents, faults)) {
     std::string field;
     FUZZ_REQUIRE(px::fuzz::sameStore(contents->store, before->store, field) &&
-                contents->pollDivider == before->pollDivider && contents->date == before->date &&
-                contents->time == before->time,
-            "a refused file changed the contents (" + field + ")");
+                     contents->pollDivider == before->pollDivider &&
+                     contents->date == before->date && contents->time == before->time,
+                 "a refused file changed the contents (" + field + ")");
     FUZZ_REQUIRE(!faults.empty(), "a refused file without a fault");
     return;
   }
@@ -60,23 +60,24 @@ void checkCodec(std::string_view bytes) {
   const std::string again = px::encodeLid(contents->store, contents->pollDivider,
                                           px::CivilTime{2026, 12, 30, 9, 0, 0, 0});
   FUZZ_REQUIRE(again.size() == bytes.size(), "an accepted file encodes back to " +
-                                            std::to_string(again.size()) + " bytes, not " +
-                                            std::to_string(bytes.size()));
+                                                 std::to_string(again.size()) + " bytes, not " +
+                                                 std::to_string(bytes.size()));
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i >= kDateAt && i < kTimeEnd) continue;
-    FUZZ_REQUIRE(again[i] == bytes[i], "an accepted file encodes back differently at byte " +
-                                      std::to_string(i));
+    FUZZ_REQUIRE(again[i] == bytes[i],
+                 "an accepted file encodes back differently at byte " + std::to_string(i));
   }
-  FUZZ_REQUIRE(contents->date == bytes.substr(kDateAt, 10) && contents->time == bytes.substr(92, 10),
-          "the saving date or time is not the file's");
+  FUZZ_REQUIRE(
+      contents->date == bytes.substr(kDateAt, 10) && contents->time == bytes.substr(92, 10),
+      "the saving date or time is not the file's");
 
   // The header alone reads as the whole file's header did.
   TraceStore header;
   int16_t divider = 0;
   FUZZ_REQUIRE(px::decodeLidHeader(bytes.substr(0, px::kLidHeaderBytes), header, divider, faults),
-          "the header of an accepted file is refused alone");
+               "the header of an accepted file is refused alone");
   FUZZ_REQUIRE(divider == contents->pollDivider && header.nextIndex == contents->store.nextIndex,
-          "the header alone reads differently");
+               "the header alone reads differently");
 }
 
 void checkRecall(std::string_view bytes) {
@@ -102,7 +103,7 @@ void checkRecall(std::string_view bytes) {
   if (read != px::ReadOutcome::kRead) {
     FUZZ_REQUIRE(read == px::ReadOutcome::kRefused, "a file on the drive is not found");
     FUZZ_REQUIRE(px::fuzz::sameStore(p->store, *before, field) && p->scan.pollDivider == 3,
-            "a refused recall changed the memory (" + field + ")");
+                 "a refused recall changed the memory (" + field + ")");
     return;
   }
 
@@ -114,22 +115,23 @@ void checkRecall(std::string_view bytes) {
     FUZZ_REQUIRE(px::fuzz::sameColumn(p->store.trace[1], before->trace[1]) &&
                      px::fuzz::sameColumn(p->store.trace[2], before->trace[2]) &&
                      px::fuzz::sameColumn(p->store.sampleTicks, before->sampleTicks),
-            "a single trace recalled changed another trace");
+                 "a single trace recalled changed another trace");
     break;
   }
 
   px::takeWholeFile(*p, *contents);
   auto recalled = std::make_unique<TraceStore>(p->store);
   const px::FileName saved = px::buildFileName("SAVED", px::FileKind::kData, 'C');
-  FUZZ_REQUIRE(px::saveDataFile(*p, saved) == px::SaveOutcome::kSaved, "the recalled memory is not saved");
+  FUZZ_REQUIRE(px::saveDataFile(*p, saved) == px::SaveOutcome::kSaved,
+               "the recalled memory is not saved");
   auto back = std::make_unique<LidContents>();
   std::vector<std::string> faults;
   const std::string file = px::fuzz::readFile(px::fuzz::ScratchFolder::path() / "SAVED.lid");
   FUZZ_REQUIRE(px::decodeLid(file, *back, faults),
-          "the recalled memory, saved, is refused: " + (faults.empty() ? "" : faults.front()));
+               "the recalled memory, saved, is refused: " + (faults.empty() ? "" : faults.front()));
   back->store.scanStopped = recalled->scanStopped;  // not part of a file
   FUZZ_REQUIRE(px::fuzz::sameStore(back->store, *recalled, field),
-          "the recalled memory, saved, reads back changed (" + field + ")");
+               "the recalled memory, saved, reads back changed (" + field + ")");
 }
 
 }  // namespace

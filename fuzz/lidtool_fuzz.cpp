@@ -22,7 +22,6 @@ int lidtoolMain(int argc, char** argv);
 
 namespace {
 
-
 struct Run {
   int status;
   std::string out;
@@ -64,7 +63,8 @@ std::vector<std::string> split(std::string_view text, char separator) {
   size_t at = 0;
   for (;;) {
     const size_t end = text.find(separator, at);
-    out.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    out.emplace_back(
+        text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
     if (end == std::string_view::npos) return out;
     at = end + 1;
   }
@@ -77,31 +77,35 @@ bool sameFloat(float a, float b) {
 void checkCsv(const std::string& csv, const px::LidContents& c) {
   const px::TraceStore& t = c.store;
   FUZZ_REQUIRE(!csv.empty() && csv.back() == '\n', "the CSV does not end its last line");
-  const std::vector<std::string> lines = split(std::string_view(csv).substr(0, csv.size() - 1), '\n');
+  const std::vector<std::string> lines =
+      split(std::string_view(csv).substr(0, csv.size() - 1), '\n');
   std::vector<int> traces;
   for (int k = 1; k <= 3; ++k) {
     if (!t.isEmpty(k)) traces.push_back(k);
   }
   FUZZ_REQUIRE(lines.size() == static_cast<size_t>(t.pointCount()) + 1,
-          "the CSV has " + std::to_string(lines.size()) + " lines for " +
-              std::to_string(t.pointCount()) + " samples");
+               "the CSV has " + std::to_string(lines.size()) + " lines for " +
+                   std::to_string(t.pointCount()) + " samples");
   const std::vector<std::string> names = split(lines[0], ',');
-  FUZZ_REQUIRE(names.size() == 3 + traces.size(), "the CSV's column line " + px::fuzz::shown(lines[0]));
+  FUZZ_REQUIRE(names.size() == 3 + traces.size(),
+               "the CSV's column line " + px::fuzz::shown(lines[0]));
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> cells = split(lines[i], ',');
-    FUZZ_REQUIRE(cells.size() == names.size(), "row " + std::to_string(i) + " has another number of columns");
+    FUZZ_REQUIRE(cells.size() == names.size(),
+                 "row " + std::to_string(i) + " has another number of columns");
     const int index = static_cast<int>(i);
-    FUZZ_REQUIRE(cells[0] == std::to_string(index) && cells[1] == std::to_string(t.sampleTicks[index]),
-            "row " + std::to_string(i) + " does not begin with its index and ticks");
+    FUZZ_REQUIRE(
+        cells[0] == std::to_string(index) && cells[1] == std::to_string(t.sampleTicks[index]),
+        "row " + std::to_string(i) + " does not begin with its index and ticks");
     for (size_t j = 0; j < traces.size(); ++j) {
       const std::string& cell = cells[3 + j];
       char* end = nullptr;
       const float v = std::strtof(cell.c_str(), &end);
       FUZZ_REQUIRE(end == cell.c_str() + cell.size(),
-              "row " + std::to_string(i) + " holds " + px::fuzz::shown(cell));
+                   "row " + std::to_string(i) + " holds " + px::fuzz::shown(cell));
       const float stored = t.trace[static_cast<size_t>(traces[j])][index];
-      FUZZ_REQUIRE(sameFloat(v, stored), "row " + std::to_string(i) + " holds " + px::fuzz::shown(cell) +
-                                        ", not the float of the file");
+      FUZZ_REQUIRE(sameFloat(v, stored), "row " + std::to_string(i) + " holds " +
+                                             px::fuzz::shown(cell) + ", not the float of the file");
     }
   }
 }
@@ -123,24 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!sound && bytes.size() > px::kLidMaxFileBytes) {
     // Refused before it is read whole: the reason goes to stderr alone.
     FUZZ_REQUIRE(check.status == 1 && info.status == 1 && csv.status == 1 && check.out.empty() &&
-                info.out.empty() && csv.out.empty(),
-            "a file longer than a data file can be is not refused");
+                     info.out.empty() && csv.out.empty(),
+                 "a file longer than a data file can be is not refused");
     return 0;
   }
   if (!sound) {
     FUZZ_REQUIRE(check.status == 1 && info.status == 1 && csv.status == 1,
-            "a damaged file is not refused with status 1 by every command");
+                 "a damaged file is not refused with status 1 by every command");
     FUZZ_REQUIRE(info.out.empty() && csv.out.empty(), "a damaged file gave output");
     FUZZ_REQUIRE(check.out.find(": ") != std::string::npos && check.out.back() == '\n' &&
-                split(check.out.substr(0, check.out.size() - 1), '\n').size() == faults.size(),
-            "check does not list every fault: " + px::fuzz::shown(check.out));
+                     split(check.out.substr(0, check.out.size() - 1), '\n').size() == faults.size(),
+                 "check does not list every fault: " + px::fuzz::shown(check.out));
     return 0;
   }
   FUZZ_REQUIRE(check.status == 0 && check.out == file + ": ok\n", "a sound file does not check ok");
   FUZZ_REQUIRE(info.status == 0 && csv.status == 0, "a sound file is refused by info or csv");
   for (const std::string& line : split(info.out, '\n')) {
     for (unsigned char ch : line) {
-      FUZZ_REQUIRE(ch >= 0x20 && ch != 0x7F, "info writes a control character: " + px::fuzz::shown(line));
+      FUZZ_REQUIRE(ch >= 0x20 && ch != 0x7F,
+                   "info writes a control character: " + px::fuzz::shown(line));
     }
   }
   checkCsv(csv.out, *contents);

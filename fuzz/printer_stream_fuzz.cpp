@@ -14,12 +14,12 @@ using px::PrinterPage;
 
 void checkPaper(const PrinterPage& page) {
   FUZZ_REQUIRE(page.height > 0 && page.height % PrinterPage::kPageRows == 0 &&
-              page.height <= PrinterPage::kMaxPages * PrinterPage::kPageRows,
-          "paper of " + std::to_string(page.height) + " rows");
+                   page.height <= PrinterPage::kMaxPages * PrinterPage::kPageRows,
+               "paper of " + std::to_string(page.height) + " rows");
   FUZZ_REQUIRE(page.rows.size() == static_cast<size_t>(page.height) * PrinterPage::kRowBytes,
-          "paper whose rows do not fill its pages");
+               "paper whose rows do not fill its pages");
   FUZZ_REQUIRE(page.firstPage >= 0 && page.firstPage < PrinterPage::kMaxPages,
-          "paper starting at page " + std::to_string(page.firstPage));
+               "paper starting at page " + std::to_string(page.firstPage));
 }
 
 bool samePaper(const PrinterPage& a, const PrinterPage& b) {
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool printed = px::decodePrinterStream(bytes, page, error);
   if (!printed) {
     FUZZ_REQUIRE(error.offset < bytes.size() && !error.what.empty(),
-            "a refusal at offset " + std::to_string(error.offset) + " of " +
-                std::to_string(bytes.size()) + ": " + error.what);
+                 "a refusal at offset " + std::to_string(error.offset) + " of " +
+                     std::to_string(bytes.size()) + ": " + error.what);
     FUZZ_REQUIRE(page.height == 0 && page.rows.empty(), "a refused stream left paper");
   } else {
     checkPaper(page);
@@ -49,11 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (printed) {
     FUZZ_REQUIRE(samePaper(reset, page), "a reset at the start changes the paper");
     PrinterPage returned;
-    FUZZ_REQUIRE(px::decodePrinterStream(bytes + "\r", returned, resetError) && samePaper(returned, page),
-            "a carriage return at the end changes the paper");
+    FUZZ_REQUIRE(
+        px::decodePrinterStream(bytes + "\r", returned, resetError) && samePaper(returned, page),
+        "a carriage return at the end changes the paper");
   } else {
     FUZZ_REQUIRE(resetError.offset == error.offset + 2 && resetError.what == error.what,
-            "a reset at the start moves the refusal elsewhere");
+                 "a reset at the start moves the refusal elsewhere");
   }
   return 0;
 }

@@ -55,15 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!script.parse(text, error)) {
     int number = 0;
     FUZZ_REQUIRE(std::sscanf(error.c_str(), "line %d: ", &number) == 1 && number >= 1 &&
-                static_cast<size_t>(number) <= lineCount,
-            "a refusal without the number of a line of the text: " + px::fuzz::shown(error));
+                     static_cast<size_t>(number) <= lineCount,
+                 "a refusal without the number of a line of the text: " + px::fuzz::shown(error));
     FUZZ_REQUIRE(script.lines().empty(), "a refused script keeps lines");
     return 0;
   }
   int last = 0;
   for (const ScriptLine& l : script.lines()) {
-    FUZZ_REQUIRE(l.number >= last && l.number >= 1 && static_cast<size_t>(l.number) <= lineCount,
-            "a line numbered " + std::to_string(l.number) + " out of order or outside the text");
+    FUZZ_REQUIRE(
+        l.number >= last && l.number >= 1 && static_cast<size_t>(l.number) <= lineCount,
+        "a line numbered " + std::to_string(l.number) + " out of order or outside the text");
     last = l.number;
     if (l.kind == ScriptLine::kWait) {
       FUZZ_REQUIRE(std::isfinite(l.seconds) && l.seconds >= 0, "a wait of no sensible length");
@@ -78,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string again = written(script.lines());
   px::Script reparsed;
   FUZZ_REQUIRE(reparsed.parse(again, error),
-          "a script written out again is refused: " + error + " in " + px::fuzz::shown(again));
+               "a script written out again is refused: " + error + " in " + px::fuzz::shown(again));
   FUZZ_REQUIRE(reparsed.lines().size() == script.lines().size(),
-          "a script written out again has another number of lines");
+               "a script written out again has another number of lines");
   for (size_t i = 0; i < script.lines().size(); ++i) {
     FUZZ_REQUIRE(sameLine(reparsed.lines()[i], script.lines()[i]),
-            "line " + std::to_string(i + 1) + " written out again means something else: " +
-                px::fuzz::shown(again));
+                 "line " + std::to_string(i + 1) +
+                     " written out again means something else: " + px::fuzz::shown(again));
   }
   return 0;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 double finite(px::fuzz::Bytes& in) {
   const double v = in.take<double>();
   return std::isfinite(v) ? v : 0.0;
@@ -36,7 +35,7 @@ bool isWholeNumber(std::string_view s) {
 void checkAnswer(std::string_view answer, std::string_view reply) {
   const std::string where = " in the reply " + px::fuzz::shown(reply);
   FUZZ_REQUIRE(!answer.empty() && answer.size() <= 14,
-          "an answer of " + std::to_string(answer.size()) + " characters" + where);
+               "an answer of " + std::to_string(answer.size()) + " characters" + where);
   std::string buffer(answer);
   buffer.resize(14, ' ');  // the serial transport's blanks up to the 14th character
   float value = 0;
@@ -44,12 +43,12 @@ void checkAnswer(std::string_view answer, std::string_view reply) {
   const std::string text(answer);
   const float shownValue = std::strtof(text.c_str(), nullptr);
   FUZZ_REQUIRE(px::fuzz::sameBits(value, shownValue),
-          "an answer PX730 reads as another number" + where);
+               "an answer PX730 reads as another number" + where);
   if (isWholeNumber(answer)) {
     int16_t n = 0;
     FUZZ_REQUIRE(answer.size() <= 2 && px::integerOfReplyText(buffer, n) &&
-                n == std::strtol(text.c_str(), nullptr, 10),
-            "a whole-number answer the integer conversion misreads" + where);
+                     n == std::strtol(text.c_str(), nullptr, 10),
+                 "a whole-number answer the integer conversion misreads" + where);
   }
 }
 
@@ -69,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The faults that keep replies as the instrument writes them (garble, no-cr and
   // long-reply spoil them on purpose).
   if ((mode & 6) == 2) options.fault.kind = px::sim::Fault::kLate, options.fault.lateMs = mode;
-  if ((mode & 6) == 4) options.fault.kind = px::sim::Fault::kSilentAfter, options.fault.count = mode >> 3;
+  if ((mode & 6) == 4)
+    options.fault.kind = px::sim::Fault::kSilentAfter, options.fault.count = mode >> 3;
 
   px::sim::La320Model model(signal, 1);
   px::sim::LineServer server(model, options);

@@ -8,11 +8,11 @@ cd "$top" || exit 1
 command -v clang-format >/dev/null || { echo "check-format: clang-format is not installed"; exit 77; }
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 [ ${#files[@]} -gt 0 ] || mapfile -t files < <(find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
-bad=()
-for f in "${files[@]}"; do
-  [ -f "$f" ] || continue
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# Several files at a time, on every core: the check is part of the quick suite.
+mapfile -t bad < <(printf '%s\0' "${files[@]}" |
+  xargs -0 -P "$(nproc)" -n 16 sh -c \
+    'for f; do [ ! -f "$f" ] || clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh |
+  sort)
 if [ ${#bad[@]} -gt 0 ]; then
   echo "These files differ from .clang-format:"
   printf '  %s\n' "${bad[@]}"

@@ -59,7 +59,8 @@ TEST(Font, CharactersTheProgramsDrawDifferFromBlankAndQuestionMark) {
                           0xE6, 0xED, 0xF8, 0xFA, 0xFB, 0xFD};
   for (int height : kHeights)
     for (uint8_t code : used) {
-      SCOPED_TRACE(::testing::Message() << std::hex << int(code) << " height " << std::dec << height);
+      SCOPED_TRACE(::testing::Message()
+                   << std::hex << int(code) << " height " << std::dec << height);
       EXPECT_FALSE(blank(glyphOf(code, height)));
       EXPECT_NE(glyphOf(code, height), glyphOf('?', height));
     }

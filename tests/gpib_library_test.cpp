@@ -22,8 +22,9 @@ TEST(GpibLibrary, AFileThatIsNotThereOrIsNotTheLibraryIsRefusedWithItsReason) {
 
   GpibLibrary other;
   EXPECT_FALSE(other.load("libz.so.1", error));
-  EXPECT_EQ(error, "libz.so.1 is not the linux-gpib library: it has no ibdev, ibwrt, ibrd, ibonl, "
-                   "ThreadIbsta, ThreadIberr, ThreadIbcnt");
+  EXPECT_EQ(error,
+            "libz.so.1 is not the linux-gpib library: it has no ibdev, ibwrt, ibrd, ibonl, "
+            "ThreadIbsta, ThreadIberr, ThreadIbcnt");
 }
 
 TEST(GpibLibrary, TheStandInLoadsAndItsCallsReportThroughTheThreadAccessors) {

@@ -219,8 +219,8 @@ TEST(La320Sim, GivenNobodyOnTheLineThenItSleeps) {
 
 // Writes "q" CR over and over for the time given, never reading a reply, and calls
 // during() between writes. The bytes written.
-size_t writeWithoutReading(SerialEnd& line, std::chrono::milliseconds time,
-                           const std::function<void()>& during = [] {}) {
+size_t writeWithoutReading(
+    SerialEnd& line, std::chrono::milliseconds time, const std::function<void()>& during = [] {}) {
   std::string burst;
   for (int i = 0; i < 1024; ++i) burst += "q\r";
   size_t written = 0;
@@ -248,9 +248,8 @@ TEST(La320Sim, GivenAClientThatNeverReadsThenItStopsTakingCommandsAndStaysSmall)
   ASSERT_GT(before, 0);
 
   long peak = before;
-  const size_t written = writeWithoutReading(line, std::chrono::milliseconds(2500), [&] {
-    peak = std::max(peak, sim.residentKiB());
-  });
+  const size_t written = writeWithoutReading(line, std::chrono::milliseconds(2500),
+                                             [&] { peak = std::max(peak, sim.residentKiB()); });
   EXPECT_LT(peak, 50 * 1024) << "KiB resident after " << written << " bytes of commands";
   EXPECT_LT(peak - before, 20 * 1024) << "KiB more than before the commands";
 
@@ -398,7 +397,9 @@ TEST(La320Sim, GivenABadCommandLineThenItSaysWhyAndFails) {
       {{"--listen", "65536"}, "the port \"65536\" is not a number", 2, false},
       {{"--listen", "[::1"}, "lacks its \"]\"", 2, false},
       {{"--link", "a", "--plus", "--address", "31"}, "a GPIB address from 0 to 30", 2, false},
-      {{"--link", "a", "--address", "5"}, "--address is the LA320's address behind --plus", 2,
+      {{"--link", "a", "--address", "5"},
+       "--address is the LA320's address behind --plus",
+       2,
        false},
       {{"--link", "a", "--bogus", "1"}, "unknown option --bogus", 2, true},
       {{"--link", "a", "extra"}, "unknown option extra", 2, true},

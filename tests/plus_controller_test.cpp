@@ -48,8 +48,7 @@ TEST(PlusController, GivenTheSetUpThenADataLineReachesTheLa320AndAReadUntilEoiBr
   EXPECT_EQ(c.host(kSetUp + "f\n", 1.0), "") << "nothing without a read";
   EXPECT_EQ(c.host("++read eoi\n", 1.1), "1.0000E3\r\n");
   EXPECT_EQ(c.instrumentGot(), std::vector<std::string>{"\"f\""});
-  EXPECT_NE(std::find(c.events.begin(), c.events.end(), "controller \"++addr 8\""),
-            c.events.end());
+  EXPECT_NE(std::find(c.events.begin(), c.events.end(), "controller \"++addr 8\""), c.events.end());
   // The settings answer their values.
   EXPECT_EQ(c.host("++addr\n++auto\n++eos\n++read_tmo_ms\n", 1.2), "8\r\n0\r\n1\r\n500\r\n");
 }

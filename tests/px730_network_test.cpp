@@ -67,8 +67,8 @@ TEST(Px730OnANetworkSerialPort, AtTheFastestRateEveryTickHasItsSample) {
 
 TEST(Px730OnANetworkSerialPort, AServerThatDiesMidScanIsALostLinkWithARescueFile) {
   TempFolder folder("px730_tcp_lost");
-  auto sim = std::make_unique<La320simProcess>(PX730_BIN_DIR, La320simProcess::Listen{},
-                                               folder.path());
+  auto sim =
+      std::make_unique<La320simProcess>(PX730_BIN_DIR, La320simProcess::Listen{}, folder.path());
   ASSERT_TRUE(sim->ready());
   folder.write("PX730.CFG", kCom1Config);
   folder.write("run.script", "wait 3.5\nkey F1\nwait 3600\n");
@@ -124,8 +124,9 @@ TEST(Px730OnANetworkSerialPort, AServerThatCannotBeReachedIsRefusedWithItsReason
       {"tcp:nohost.invalid:1", "RS-232 on COM1: cannot find the host nohost.invalid: "},
       {"tcp:127.0.0.1:" + port,
        "RS-232 on COM1: cannot connect to 127.0.0.1 port " + port + ": Connection refused\n"},
-      {"tcp:127.0.0.1:65536", "RS-232 on COM1: tcp:127.0.0.1:65536: the port \"65536\" is not a "
-                              "number from 1 to 65535\n"},
+      {"tcp:127.0.0.1:65536",
+       "RS-232 on COM1: tcp:127.0.0.1:65536: the port \"65536\" is not a "
+       "number from 1 to 65535\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);

@@ -12,8 +12,8 @@
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "display/time_window.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 #include "ui/widgets.h"
 

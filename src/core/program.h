@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "core/dac_choices.h"
 #include "core/analysis_state.h"
+#include "core/dac_choices.h"
 #include "core/hooks.h"
 #include "core/link_config.h"
 #include "core/lockin_state.h"

@@ -25,8 +25,8 @@
 #include "core/scan_flags.h"
 #include "core/trace_store.h"
 #include "core/units.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/screen_helpers.h"
 
 namespace px {

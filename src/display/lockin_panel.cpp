@@ -8,8 +8,8 @@
 
 #include "core/program.h"
 #include "core/scan_flags.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 #include "ui/kit_state_saver.h"
 #include "ui/screen_helpers.h"
 

@@ -23,8 +23,7 @@ GpibReplyReader::Step GpibReplyReader::take(char byte) {
 
 void GpibReplyReader::finish(std::string& received) {
   auto& text = reply_.text;
-  const size_t end =
-      std::min(text.size(), std::max(stored_ + kBlanksBehindReply, kShortestField));
+  const size_t end = std::min(text.size(), std::max(stored_ + kBlanksBehindReply, kShortestField));
   std::fill(text.begin() + static_cast<std::ptrdiff_t>(stored_),
             text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
   received = received_;

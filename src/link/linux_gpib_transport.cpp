@@ -30,8 +30,9 @@ LinuxGpibTransport::~LinuxGpibTransport() {
 }
 
 std::string LinuxGpibTransport::failure(const std::string& what) const {
-  return std::string(kName) + ": " + what + ": ibsta " + GpibLibrary::statusText(library_.status()) +
-         ", iberr " + GpibLibrary::errorText(library_.error(), library_.count());
+  return std::string(kName) + ": " + what + ": ibsta " +
+         GpibLibrary::statusText(library_.status()) + ", iberr " +
+         GpibLibrary::errorText(library_.error(), library_.count());
 }
 
 bool LinuxGpibTransport::open(std::string& error) {
@@ -53,8 +54,8 @@ bool LinuxGpibTransport::open(std::string& error) {
     short found = 0;
     const int sta = library_.ibln(ud_, address_, gpib488::kNoSecondaryAddress, &found);
     if (sta & gpib488::kErr) {
-      error = failure(board + " cannot look for the lock-in at address " +
-                      std::to_string(address_));
+      error =
+          failure(board + " cannot look for the lock-in at address " + std::to_string(address_));
       return false;
     }
     if (!found) {

@@ -9,8 +9,8 @@
 #include "core/program.h"
 #include "core/scan_flags.h"
 #include "link/transport.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 
 namespace px {
 

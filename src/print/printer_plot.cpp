@@ -45,8 +45,8 @@
 #include "core/scan_flags.h"
 #include "core/units.h"
 #include "display/axes.h"
-#include "platform/platform.h"
 #include "numeric_io/formatted_io.h"
+#include "platform/platform.h"
 
 namespace px {
 

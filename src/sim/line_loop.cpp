@@ -90,8 +90,7 @@ bool runLineLoop(int fd, LineEndpoint& server, const volatile std::sig_atomic_t&
 
     // Back-pressure: with too many replies waiting, input stays where it is until the
     // other side reads. A hang-up still shows (poll reports it whatever is asked).
-    const bool takeInput =
-        outbox.size() + server.queuedBytes() <= options.maxWaitingReplyBytes;
+    const bool takeInput = outbox.size() + server.queuedBytes() <= options.maxWaitingReplyBytes;
     pollfd watched[2] = {
         {fd, static_cast<short>((takeInput ? POLLIN : 0) | (outbox.empty() ? 0 : POLLOUT)), 0},
         {options.turnAwayFd, POLLIN, 0}};

@@ -34,12 +34,13 @@ void onStop(int) {
 }
 
 int usage(const char* why) {
-  std::fprintf(stderr,
-               "monkey: %s\n"
-               "usage: monkey --bin DIR [--runs N] [--keys K] [--real-keys K] [--setup NAME,...]\n"
-               "              [--seed N] [--jobs J] [--keep DIR] [--peak-mb MB] [--suppressions FILE]\n"
-               "set-ups:",
-               why);
+  std::fprintf(
+      stderr,
+      "monkey: %s\n"
+      "usage: monkey --bin DIR [--runs N] [--keys K] [--real-keys K] [--setup NAME,...]\n"
+      "              [--seed N] [--jobs J] [--keep DIR] [--peak-mb MB] [--suppressions FILE]\n"
+      "set-ups:",
+      why);
   for (const Setup& s : px::monkey::setups()) std::fprintf(stderr, " %s", s.name);
   std::fprintf(stderr, "\n");
   return 2;
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
     const int k = static_cast<int>(px::monkey::realClock(s) ? realKeys : keys);
     plans.push_back(px::monkey::makePlan(s, static_cast<uint64_t>(seed + i), k));
   }
-  std::printf("monkey: %lld runs, %lld keys each (%lld on the real clock), seeds %lld..%lld, "
-              "%lld at a time; peak resident size limit %lld MB\n",
-              runs, keys, realKeys, seed, seed + runs - 1, jobs, peakMb);
+  std::printf(
+      "monkey: %lld runs, %lld keys each (%lld on the real clock), seeds %lld..%lld, "
+      "%lld at a time; peak resident size limit %lld MB\n",
+      runs, keys, realKeys, seed, seed + runs - 1, jobs, peakMb);
   std::fflush(stdout);
 
   // <Ctrl+C> or SIGTERM end the runs under way and start no more.
@@ -180,8 +182,8 @@ int main(int argc, char** argv) {
       }
       std::string kept;
       if (!o.ok()) {
-        const fs::path to = fs::path(keep) / (std::string(plan.setup->name) + "-seed" +
-                                              std::to_string(plan.seed));
+        const fs::path to =
+            fs::path(keep) / (std::string(plan.setup->name) + "-seed" + std::to_string(plan.seed));
         fs::create_directories(to.parent_path(), ec);
         fs::remove_all(to, ec);
         fs::copy(root, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
@@ -200,10 +202,11 @@ int main(int argc, char** argv) {
       f.peakKb = std::max(f.peakKb, o.peakKb);
       ++f.endings[o.ending];
       ++done;
-      std::printf("[%d/%zu] %-17s seed %-10llu %5d of %5d keys %-5s %s: %6.1f s, peak %4ld MB, %s\n",
-                  done, plans.size(), plan.setup->name, static_cast<unsigned long long>(plan.seed),
-                  o.keysTaken, plan.typed, plan.switches.empty() ? "-" : plan.switches.c_str(),
-                  o.ok() ? "ok  " : "FAIL", o.wallSeconds, o.peakKb / 1024, o.ending.c_str());
+      std::printf(
+          "[%d/%zu] %-17s seed %-10llu %5d of %5d keys %-5s %s: %6.1f s, peak %4ld MB, %s\n", done,
+          plans.size(), plan.setup->name, static_cast<unsigned long long>(plan.seed), o.keysTaken,
+          plan.typed, plan.switches.empty() ? "-" : plan.switches.c_str(), o.ok() ? "ok  " : "FAIL",
+          o.wallSeconds, o.peakKb / 1024, o.ending.c_str());
       if (!o.ok()) {
         ++f.failed;
         for (const std::string& what : o.findings) std::printf("    %s\n", what.c_str());
@@ -222,9 +225,11 @@ int main(int argc, char** argv) {
   Figures total;
   for (const auto& [name, f] : figures) {
     std::string endings;
-    for (const auto& [how, n] : f.endings) endings += (endings.empty() ? "" : ", ") + how + " " + std::to_string(n);
+    for (const auto& [how, n] : f.endings)
+      endings += (endings.empty() ? "" : ", ") + how + " " + std::to_string(n);
     std::printf("%-17s %5d %10lld %9lld %6d %10.1f %9.1f %8ld %6d  %s\n", name.c_str(), f.runs,
-                f.keys, f.samples, f.moved, f.wallSeconds, f.longestSeconds, f.peakKb / 1024, f.failed, endings.c_str());
+                f.keys, f.samples, f.moved, f.wallSeconds, f.longestSeconds, f.peakKb / 1024,
+                f.failed, endings.c_str());
     total.runs += f.runs;
     total.failed += f.failed;
     total.keys += f.keys;
@@ -234,8 +239,9 @@ int main(int argc, char** argv) {
     total.longestSeconds = std::max(total.longestSeconds, f.longestSeconds);
     total.peakKb = std::max(total.peakKb, f.peakKb);
   }
-  std::printf("%-17s %5d %10lld %9lld %6d %10.1f %9.1f %8ld %6d\n", "all", total.runs,
-              total.keys, total.samples, total.moved, total.wallSeconds, total.longestSeconds, total.peakKb / 1024, total.failed);
+  std::printf("%-17s %5d %10lld %9lld %6d %10.1f %9.1f %8ld %6d\n", "all", total.runs, total.keys,
+              total.samples, total.moved, total.wallSeconds, total.longestSeconds,
+              total.peakKb / 1024, total.failed);
   if (total.failed > 0) std::printf("failing runs are kept in %s\n", fs::absolute(keep).c_str());
   return total.failed > 0 ? 1 : 0;
 }

@@ -13,9 +13,9 @@
 #pragma once
 
 #include <fcntl.h>
-#include <strings.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,14 +125,14 @@ inline bool realClock(const Setup& s) {
 struct Plan {
   const Setup* setup = nullptr;
   uint64_t seed = 0;
-  int keys = 0;               // keys asked for (the seed and this make the script)
-  int typed = 0;              // keys the script types (a text counts each character)
-  std::string switches;       // adaptor switch on the command line, "" for none
-  std::string fault;          // la320sim's --fault value, "" for none
-  char dataDrive = 'C';       // the data drive of PX730.CFG
-  bool driveBMissing = false; // drive B's folder is missing: a drive that is not ready
-  bool printerFile = false;   // PX730_PRN names a file (else numbered files)
-  double waitSeconds = 0;     // the program time the script's waits add up to
+  int keys = 0;                // keys asked for (the seed and this make the script)
+  int typed = 0;               // keys the script types (a text counts each character)
+  std::string switches;        // adaptor switch on the command line, "" for none
+  std::string fault;           // la320sim's --fault value, "" for none
+  char dataDrive = 'C';        // the data drive of PX730.CFG
+  bool driveBMissing = false;  // drive B's folder is missing: a drive that is not ready
+  bool printerFile = false;    // PX730_PRN names a file (else numbered files)
+  double waitSeconds = 0;      // the program time the script's waits add up to
   std::string script;
 };
 
@@ -140,14 +140,53 @@ namespace detail {
 
 // What a scientist might type into a number or name field, good and bad.
 inline const char* const kTexts[] = {
-    "1",        "0",         "-1",          "2.5",         "1E3",          "1e-9",
-    "-0.001",   "99999",     "1e38",        "1e400",       "-1e400",       "NaN",
-    "inf",      "4000",      "4001",        "0.0000001",   "12345678901234567890",
-    "1.2.3",    "--5",       "+7",          ".",           "E",            "10V",
-    "RUN1",     "B:RUN1",    "C:TEST",      "A:DATA.LID",  "D:X",          "C:RESCUE01",
-    "*.LID",    "RUN?",      "../../etc",   "C:\\TMP\\X",  "/ABS",         "LONGFILENAME123",
-    "B:",       "E:NOPE",    "a b c",       "run1.lid",    "CON",          "PRN",
-    "Y",        "N",         "y",           "n",           "x1",           "t",
+    "1",
+    "0",
+    "-1",
+    "2.5",
+    "1E3",
+    "1e-9",
+    "-0.001",
+    "99999",
+    "1e38",
+    "1e400",
+    "-1e400",
+    "NaN",
+    "inf",
+    "4000",
+    "4001",
+    "0.0000001",
+    "12345678901234567890",
+    "1.2.3",
+    "--5",
+    "+7",
+    ".",
+    "E",
+    "10V",
+    "RUN1",
+    "B:RUN1",
+    "C:TEST",
+    "A:DATA.LID",
+    "D:X",
+    "C:RESCUE01",
+    "*.LID",
+    "RUN?",
+    "../../etc",
+    "C:\\TMP\\X",
+    "/ABS",
+    "LONGFILENAME123",
+    "B:",
+    "E:NOPE",
+    "a b c",
+    "run1.lid",
+    "CON",
+    "PRN",
+    "Y",
+    "N",
+    "y",
+    "n",
+    "x1",
+    "t",
 };
 
 inline const char* const kNamedKeys[] = {"Up", "Down", "Left", "Right"};
@@ -199,8 +238,7 @@ inline Plan makePlan(const Setup& setup, uint64_t seed, int keys) {
   std::ostringstream s;
   s << "# monkey run: set-up " << setup.name << ", seed " << seed << ", " << keys << " keys";
   if (!plan.switches.empty()) s << ", " << plan.switches;
-  s << ", data drive " << plan.dataDrive << (plan.driveBMissing ? ", drive B missing" : "")
-    << "\n";
+  s << ", data drive " << plan.dataDrive << (plan.driveBMissing ? ", drive B missing" : "") << "\n";
   // Mostly past the title first; sometimes keys straight away.
   if (r.chance(850)) {
     s << "wait 3\n";
@@ -321,7 +359,8 @@ struct Limits {
 
 inline double wallBound(const Plan& plan, const Limits& limits) {
   const bool real = realClock(*plan.setup);
-  return limits.baseSeconds + plan.typed * (real ? limits.realSecondsPerKey : limits.secondsPerKey) +
+  return limits.baseSeconds +
+         plan.typed * (real ? limits.realSecondsPerKey : limits.secondsPerKey) +
          (real ? plan.waitSeconds : 0);
 }
 
@@ -330,9 +369,9 @@ struct Outcome {
   int status = -1;                    // exit status; -1 killed or not ended
   double wallSeconds = 0;
   long peakKb = 0;
-  int keysTaken = 0;      // keys the program took from the buffer (the log's key lines)
-  std::string ending;     // how it ended, in words
-  int samplesLogged = 0;  // the samples of the memory it ended with (each in a data file)
+  int keysTaken = 0;          // keys the program took from the buffer (the log's key lines)
+  std::string ending;         // how it ended, in words
+  int samplesLogged = 0;      // the samples of the memory it ended with (each in a data file)
   bool journalMoved = false;  // the console said the journal went to another folder
   bool ok() const { return findings.empty(); }
 };
@@ -704,16 +743,17 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
   if (out.peakKb > limits.peakKb && !overMemory)
     find("peak resident size " + std::to_string(out.peakKb / 1024) + " MB, over the limit of " +
          std::to_string(limits.peakKb / 1024) + " MB");
-  for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                             "UndefinedBehaviorSanitizer"}) {
+  for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                             "runtime error:", "UndefinedBehaviorSanitizer"}) {
     if (contains(console, report)) find(std::string("sanitizer report (") + report + ")");
-    if (contains(simOutput, report)) find(std::string("la320sim: sanitizer report (") + report + ")");
+    if (contains(simOutput, report))
+      find(std::string("la320sim: sanitizer report (") + report + ")");
   }
   out.journalMoved = contains(console, "PX730: the journal is kept in ");
   const bool lost = contains(console, "Communication with the LA320 has been lost!");
   if (ended && WIFEXITED(status)) {
     if (out.status == 0 && contains(console, "End of PX730 Program")) {
-      out.ending = stoppedBusy                    ? "busy at its bound, stopped"
+      out.ending = stoppedBusy                  ? "busy at its bound, stopped"
                    : out.keysTaken < plan.typed ? "Exit to DOS"
                                                 : "script's end";
     } else if (out.status == 1 && lost) {
@@ -721,8 +761,8 @@ inline Outcome play(const Plan& plan, const Tools& tools, const std::filesystem:
       if (plan.setup->instrument != Instrument::kSerial)
         find("the link was lost on the " + std::string(plan.setup->name) + " set-up");
     } else {
-      find("exit status " + std::to_string(out.status) + " without its end's words: " +
-           lastLines(console, 3));
+      find("exit status " + std::to_string(out.status) +
+           " without its end's words: " + lastLines(console, 3));
       out.ending = "exit " + std::to_string(out.status);
     }
   }

@@ -85,8 +85,8 @@ double seconds() {
 }
 
 double timeoutSeconds(int code) {
-  static const double kSeconds[] = {1e9,  10e-6, 30e-6, 100e-6, 300e-6, 1e-3, 3e-3, 10e-3, 30e-3,
-                                    0.1,  0.3,   1,     3,      10,     30,   100,  300,   1000};
+  static const double kSeconds[] = {1e9, 10e-6, 30e-6, 100e-6, 300e-6, 1e-3, 3e-3, 10e-3, 30e-3,
+                                    0.1, 0.3,   1,     3,      10,     30,   100,  300,   1000};
   return code >= 0 && code <= 17 ? kSeconds[code] : -1;
 }
 

@@ -125,7 +125,8 @@ std::string GpibLibrary::errorText(int iberr, long ibcntl) {
   for (const auto& e : kErrors) {
     if (e.code != iberr) continue;
     std::string text = std::string(e.name) + " (" + e.meaning;
-    if (iberr == kEdvr && ibcntl > 0) text += ": " + std::string(std::strerror(static_cast<int>(ibcntl)));
+    if (iberr == kEdvr && ibcntl > 0)
+      text += ": " + std::string(std::strerror(static_cast<int>(ibcntl)));
     return text + ")";
   }
   return "error " + std::to_string(iberr);

@@ -234,12 +234,12 @@ bool TcpLine::connect(const TcpAddress& address, DeviceWaiter& waiter, double re
   AddressList addresses;
   if (!resolve(address, waiter, realDeadline, addresses, error)) return false;
 
-  const std::string head = "cannot connect to " + address.host + " port " +
-                           std::to_string(address.port) + ": ";
+  const std::string head =
+      "cannot connect to " + address.host + " port " + std::to_string(address.port) + ": ";
   std::string reason = "the host has no address";
   for (const addrinfo* ai = addresses.list; ai; ai = ai->ai_next) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            ai->ai_protocol);
+    const int fd =
+        ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
       reason = std::strerror(errno);
       continue;
@@ -302,8 +302,8 @@ int openTcpListener(const TcpAddress& address, std::string& bound, std::string& 
   }
   std::string reason = "the host has no address";
   for (const addrinfo* ai = addresses.list; ai; ai = ai->ai_next) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            ai->ai_protocol);
+    const int fd =
+        ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
       reason = std::strerror(errno);
       continue;

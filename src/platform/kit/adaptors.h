@@ -9,11 +9,11 @@
 namespace px {
 
 struct Adaptor {
-  int code;            // the kit's adaptor code (8: Hercules 720 x 348)
-  int width;           // device pixels
+  int code;   // the kit's adaptor code (8: Hercules 720 x 348)
+  int width;  // device pixels
   int height;
-  int colors;          // distinct colours: 2 (monochrome), 4, 16 or 256
-  const char* line;    // the start-up report's line, e.g. " Hercules Monochrome Adaptor, ..."
+  int colors;        // distinct colours: 2 (monochrome), 4, 16 or 256
+  const char* line;  // the start-up report's line, e.g. " Hercules Monochrome Adaptor, ..."
 };
 
 constexpr int kDefaultAdaptorCode = 560;  // EGA 640 x 350, 16 colours
