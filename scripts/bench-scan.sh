@@ -47,10 +47,20 @@ exchangeLimitPercent=5
 
 work="$(mktemp -d)"
 pid=""
+# Stops px730 with SIGTERM. A window that was stopped with unsaved samples shows its ending
+# (the rescue file's line) until a key or another stop signal: the second signal ends it.
+stopProgram() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 30); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stopProgram "$pid"
   fi
   rm -rf "$work"
 }
@@ -153,8 +163,7 @@ for tool in "$sim" "$loop"; do
     exit 1
   fi
 done
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+stopProgram "$pid"
 pid=""
 simPids=()
 loopPid=""
