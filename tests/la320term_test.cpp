@@ -242,7 +242,7 @@ TEST(La320termCommandLine, AnswersVersionAndHelp) {
   EXPECT_EQ(version.output, std::string("la320term ") + PX730_VERSION + "\n");
   const RunResult help = la320term(folder, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--com N", "--device DEV", "--gpib SPEC", "--address N", "-c ",
+  for (const char* option : {"--com N", "--device DEV", "--gpib ADAPTER", "--address N", "-c ",
                              "--probe", "PX730_REPLY_TIMEOUT_MS"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }

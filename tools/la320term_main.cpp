@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "PX730_COM1, PX730_COM2, PX730_GPIB and PX730_REPLY_TIMEOUT_MS, or the line named here:\n"
     "  --com N          RS-232 on COM1 or COM2 (its device from PX730_COM1 / PX730_COM2)\n"
     "  --device DEV     RS-232 on the serial device DEV, or tcp:HOST:PORT\n"
-    "  --gpib SPEC      GPIB: emulated, linux-gpib[:BOARD], plus:DEVICE or plus:tcp:HOST:PORT\n"
+    "  --gpib ADAPTER   GPIB: emulated, linux-gpib[:BOARD], plus:DEVICE or plus:tcp:HOST:PORT\n"
     "  --address N      the lock-in's GPIB address, 0..30 (with --gpib, or over PX730.CFG's)\n"
     "What it does:\n"
     "  (nothing)        each line read is sent (blanks dropped, \"$\" ends it, \";\" joins\n"
