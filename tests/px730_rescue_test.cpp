@@ -190,7 +190,10 @@ TEST(Px730RescueAfterAKill, AJournalLeftInASharedFolderSurvivesTheNextScanOfAnot
                "wait 4\nkey Enter\nwait 1\nkey F1\nwait 2\nkey F1\nwait 0.5\n"
                "key F4\nwait 0.5\nkey F3\nwait 0.3\ntype RUN1\nkey Enter\nwait 1\n"
                "key Esc\nwait 0.5\nkey F1\nwait 3\n");
-  testing::BackgroundProgram a("px730", {"--script", "a.script", "--log", "a.log"}, folder.path());
+  // A on the real clock too: on the virtual one a fast build runs its whole script before
+  // the kill.
+  testing::BackgroundProgram a(
+      "px730", {"--script", "a.script", "--clock", "real", "--log", "a.log"}, folder.path());
   auto samplesOfA = [&] {
     return testing::loggedSamples(testing::readLogEvents(folder / "a.log"));
   };
