@@ -182,21 +182,6 @@ bool chooseLine(const Options& o, px::Program& p, px::LineChoice& choice) {
   return true;
 }
 
-// The reply as received, with what is not printable as \xNN.
-std::string shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // One line out, its reply back. False when the link is lost (said on stderr).
 bool exchange(px::Program& p, const px::LineChoice& choice, const std::string& line) {
   using Clock = std::chrono::steady_clock;
@@ -208,7 +193,7 @@ bool exchange(px::Program& p, const px::LineChoice& choice, const std::string& l
   const std::string where = px::describeLine(choice, p.link);
   switch (outcome) {
     case px::LinkOutcome::kDone:
-      std::printf("%s  (%.1f ms)\n", shown(received).c_str(), ms);
+      std::printf("%s  (%.1f ms)\n", px::shownReply(received).c_str(), ms);
       break;
     case px::LinkOutcome::kTimedOut:
       // A setting answers nothing; a query that gets nothing is what PX730 calls a lost link.

@@ -59,17 +59,7 @@ std::string replyOf(const Program& p) {
 }
 
 std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "\"";
+  return "\"" + shownReply(text) + "\"";
 }
 
 // The words for an answer, or "" when it is not one the instrument gives.
@@ -177,6 +167,20 @@ ProbeResult probeLockin(Program& p) {
   }
   r.answered = true;
   return r;
+}
+
+std::string shownReply(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 }  // namespace px

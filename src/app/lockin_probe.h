@@ -24,4 +24,7 @@ ProbeResult probeLockin(Program& p);
 // A value with an SI prefix and the unit: "10 nV", "500 mV", "100 ms", "1 kHz".
 std::string withPrefix(double value, const std::string& unit);
 
+// A reply as received, with each character that is not printable as \xNN.
+std::string shownReply(const std::string& text);
+
 }  // namespace px
